@@ -21,8 +21,8 @@ struct ScreenInfo {
     int16_t windowLeft = 0, windowRight = 0;
 };
 
-// Start-up: learns whether standard input/output are terminals and whether the locale's
-// character type is UTF-8. Call once, after setlocale(LC_CTYPE, "").
+// Start-up: learns whether standard input/output are terminals. The locale's character type
+// (UTF-8 or not) is read when a text outside ASCII first needs it.
 void Open();
 
 // Writes code page 850 bytes to standard output as a byte stream. Each CR LF pair becomes the

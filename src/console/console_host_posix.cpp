@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/ioctl.h>
@@ -23,7 +24,12 @@ namespace {
 
 bool gStdinIsTerminal = false;
 bool gStdoutIsTerminal = false;
-bool gUtf8 = false;
+
+// The locale's codeset is learnt the first time it matters: when a byte outside ASCII crosses the
+// console or the line editor starts. Loading the locale costs about as much as the rest of the
+// start-up, and ASCII is the same bytes under every codeset.
+enum class Codeset : uint8_t { NotYetRead, Utf8, Other };
+Codeset gCodeset = Codeset::NotYetRead;
 
 // Output batch. A held CR waits for the next Write to see whether an LF follows it.
 constexpr size_t kOutCapacity = 64 * 1024;
@@ -78,6 +84,20 @@ bool IsUtf8Codeset(const char* codeset) {
     return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
 }
 
+bool IsAscii(const uint8_t* bytes, size_t count) {
+    uint8_t any = 0;
+    for (size_t i = 0; i < count; ++i) any |= bytes[i];
+    return any < 0x80;
+}
+
+// Whether `count` bytes must be transcoded: never when they are all ASCII.
+bool TranscodeUtf8(const uint8_t* bytes, size_t count) {
+    return gCodeset == Codeset::NotYetRead && IsAscii(bytes, count) ? false : Utf8Locale();
+}
+bool TranscodeUtf8(const std::string& text) {
+    return TranscodeUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
 }  // namespace
 
 size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pendingCr, char* out) {
@@ -111,7 +131,6 @@ size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pend
 void Open() {
     gStdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
     gStdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-    gUtf8 = IsUtf8Codeset(::nl_langinfo(CODESET));
     // A reader that goes away must not kill the calculator; the write just fails.
     ::signal(SIGPIPE, SIG_IGN);
     // Returning from main instead of calling ExitProcess must not lose the batch either.
@@ -134,10 +153,18 @@ void WriteRaw(std::string_view bytes) {
         bytes.remove_prefix(take);
     }
 }
-bool Utf8Locale() { return gUtf8; }
+// The character type only: numbers are never localised.
+bool Utf8Locale() {
+    if (gCodeset == Codeset::NotYetRead) {
+        ::setlocale(LC_CTYPE, "");
+        gCodeset = IsUtf8Codeset(::nl_langinfo(CODESET)) ? Codeset::Utf8 : Codeset::Other;
+    }
+    return gCodeset == Codeset::Utf8;
+}
 
 void Write(const uint8_t* bytes, size_t count) {
-    const size_t expansion = gUtf8 ? 3 : 1;
+    const bool utf8 = TranscodeUtf8(bytes, count);
+    const size_t expansion = utf8 ? 3 : 1;
     while (count > 0) {
         size_t room = kOutCapacity - gOutSize;
         if (room < 4 * 1024) {
@@ -145,7 +172,7 @@ void Write(const uint8_t* bytes, size_t count) {
             room = kOutCapacity;
         }
         size_t take = std::min(count, (room - 1) / expansion);
-        gOutSize += TranslateForStream(bytes, take, gUtf8, gPendingCr, gOut + gOutSize);
+        gOutSize += TranslateForStream(bytes, take, utf8, gPendingCr, gOut + gOutSize);
         bytes += take;
         count -= take;
     }
@@ -167,11 +194,12 @@ ReadResult ReadLine(std::string& line, std::string_view prompt) {
         if (text == std::string_view::npos) text = prompt.size();
         Write(reinterpret_cast<const uint8_t*>(prompt.data()), text);
         FlushPending();
+        const bool utf8 = Utf8Locale();   // the editor reads characters by the locale
         std::string utf8Prompt;
-        if (gUtf8) cp850::AppendUtf8(utf8Prompt, reinterpret_cast<const uint8_t*>(prompt.data()) + text, prompt.size() - text);
+        if (utf8) cp850::AppendUtf8(utf8Prompt, reinterpret_cast<const uint8_t*>(prompt.data()) + text, prompt.size() - text);
         else utf8Prompt.assign(prompt.substr(text));
         if (!ReadEditedLine(utf8Prompt, line)) return ReadResult::EndOfInput;
-        if (gUtf8) cp850::Utf8ToCp850(line);
+        if (utf8) cp850::Utf8ToCp850(line);
         return ReadResult::Line;
     }
     Write(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size());
@@ -197,7 +225,7 @@ ReadResult ReadLine(std::string& line, std::string_view prompt) {
         gInPos = gInEnd;
         gotBytes = true;
     }
-    if (gUtf8) cp850::Utf8ToCp850(line);
+    InputToCp850(line);
     return ReadResult::Line;
 }
 
@@ -212,7 +240,7 @@ std::string CommandLineText(int argc, char** argv) {
 }
 
 void InputToCp850(std::string& text) {
-    if (gUtf8) cp850::Utf8ToCp850(text);
+    if (TranscodeUtf8(text)) cp850::Utf8ToCp850(text);
 }
 
 }  // namespace zuq::console

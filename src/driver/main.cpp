@@ -1,12 +1,9 @@
 // ZUQ: a reverse Polish calculator that compiles every line into native x87 code.
-#include <clocale>
-
 #include "console/console_host.h"
 #include "driver/line_loop.h"
 #include "driver/start_up.h"
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_CTYPE, "");   // the character type only: numbers are never localised
     zuq::console::Open();
     zuq::StartUp();
     zuq::Run(zuq::console::CommandLineText(argc, argv));
