@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     double compileNs = 1e30, runNs = 1e30;
     for (int round = 0; round < 50; ++round) {
         std::string text = line + '\0';
-        code.beginLine();
+        code.beginLine(zuq::CurrentStackMode());
         auto t0 = std::chrono::steady_clock::now();
         zuq::CompileLine(reinterpret_cast<uint8_t*>(text.data()), code);
         auto t1 = std::chrono::steady_clock::now();

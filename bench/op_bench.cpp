@@ -35,7 +35,7 @@ double CompiledNs(const std::string& first, const std::string& repeated) {
     std::string line = "CLST " + first;
     for (int i = 0; i < kOps; ++i) line += repeated;
     line += '\0';
-    zuq::Code().beginLine();
+    zuq::Code().beginLine(zuq::CurrentStackMode());
     zuq::CompileLine(reinterpret_cast<uint8_t*>(line.data()), zuq::Code());
     return FastestNs([] { zuq::RunLine(zuq::Code().entry()); });
 }

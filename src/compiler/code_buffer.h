@@ -1,13 +1,15 @@
-// The code buffer holds a line's code twice: once built from the 8-level variants of its
-// fragments and once from the HP variants. The line starts with a test of the stack mode that
-// enters the matching code; HPSTACK, the one keyword that changes the mode, ends with a jump to
-// the same place in the other code. So the mode is tested when the line runs, and fragments carry
-// no mode tests of their own: straight-line code, without branches to mispredict.
+// The code buffer holds the machine code of the line being compiled.
+//
+// Fragments come in two variants, one for the 8-level stack and one for the HP stack. The buffer
+// follows the stack mode through the line as it will be when the line runs: a line starts in the
+// mode the previous one left (lines run as soon as they are compiled), and HPSTACK, the only
+// keyword that changes the mode, switches the variant of every fragment after it. So fragments
+// carry no mode tests: straight-line code, without branches to mispredict.
 //
 // Memory: one memfd mapped twice, written through a read-write view and run through a
 // read-execute view, so no page is ever writable and executable at once and nothing is flipped
-// per line. The two codes live at fixed offsets of the memfd; growing only lengthens it, so code
-// never moves and nothing is copied or relocated.
+// per line. Growing only lengthens the memfd, so code never moves and nothing is copied or
+// relocated.
 #pragma once
 
 #include <cstddef>
@@ -22,27 +24,26 @@ class CodeBuffer {
 public:
     bool open();
 
-    // Empties the buffer and starts the next line with the mode test.
-    void beginLine();
+    // Empties the buffer for the next line, which starts in `mode`.
+    void beginLine(StackMode mode);
 
-    // Keeps at least `bytes` free in both codes. Every token reserves the longest template once,
-    // so the emits that follow need no check of their own.
+    // Keeps at least `bytes` free. Every token reserves the longest template once, so the emits
+    // that follow need no check of their own.
     void reserve(size_t bytes) {
-        if (bytes > eight_.room() || bytes > hp_.room()) [[unlikely]] grow(bytes);
+        if (bytes > room()) [[unlikely]] grow(bytes);
     }
 
-    // Appends the operation's two variants, `values` written into their patch sites.
+    // Appends the operation's variant for the stack mode, `values` written into its patch sites.
     void emit(Op op, const uint32_t* values = nullptr) {
-        emitTo(eight_, TemplateOf(op, StackMode::EightLevel), values);
-        emitTo(hp_, TemplateOf(op, StackMode::Hp), values);
-        if (op == Op::HpStack) [[unlikely]] crossOver();
+        const Template& t = TemplateOf(op, mode_);
+        Copy(writable_ + used_, t, values);
+        used_ += t.size;
+        if (op == Op::HpStack) [[unlikely]] mode_ = mode_ == StackMode::Hp ? StackMode::EightLevel : StackMode::Hp;
     }
-    // Appends bytes carried in the code (text after a call) to both codes.
+    // Appends bytes carried in the code (text after a call).
     void emitBytes(const void* bytes, size_t n) {
-        for (Area* area : {&eight_, &hp_}) {
-            std::memcpy(writable_ + area->used, bytes, n);
-            area->used += n;
-        }
+        std::memcpy(writable_ + used_, bytes, n);
+        used_ += n;
     }
 
     // A copy of the template at `at`, `values` written into its patch sites. Copied in 16-byte
@@ -56,33 +57,22 @@ public:
         }
     }
 
-    const uint8_t* entry() const { return executable_ + eight_.start; }   // where the line's code starts
-    size_t size() const { return (eight_.used - eight_.start) + (hp_.used - hp_.start); }
+    const uint8_t* entry() const { return executable_ + start_; }   // where the line's code starts
+    size_t size() const { return used_ - start_; }
 
 private:
-    struct Area {
-        size_t base, start, used, capacity;   // offsets in the memfd; `start` is this line's
-        size_t room() const { return base + capacity - used; }
-    };
-    static constexpr size_t kHpOffset = size_t{1} << 30;   // the HP code; also the 8-level code's limit
-    static constexpr size_t kRing = 64 * 1024;             // where line starts go round
-    static constexpr size_t kLineRoom = 1024;              // a line that starts in the ring
+    static constexpr size_t kRing = 64 * 1024;      // where line starts go round
+    static constexpr size_t kLineRoom = 1024;       // a line that starts in the ring
 
-    void emitTo(Area& area, const Template& t, const uint32_t* values) {
-        Copy(writable_ + area.used, t, values);
-        area.used += t.size;
-    }
-    void jumpTo(Area& from, size_t target);
-    void crossOver();
+    size_t room() const { return capacity_ - used_; }
     [[gnu::noinline]] void grow(size_t bytes);
-    bool extend(Area& area, size_t capacity);
+    bool extend(size_t capacity);
 
     int fd_ = -1;
-    size_t fileSize_ = 0;
     uint8_t* writable_ = nullptr;
     const uint8_t* executable_ = nullptr;
-    Area eight_{0, 0, 0, 0};
-    Area hp_{kHpOffset, kHpOffset, kHpOffset, 0};
+    size_t start_ = 0, used_ = 0, capacity_ = 0;   // offsets in the memfd; `start_` is this line's
+    StackMode mode_ = StackMode::EightLevel;
 };
 
 }  // namespace zuq

@@ -26,7 +26,7 @@ void RunOneLine(uint8_t* text) {
 
 void EndLine() {
     gCells.outFlags &= static_cast<uint8_t>(~kShown);
-    Code().beginLine();
+    Code().beginLine(CurrentStackMode());
 }
 
 namespace {

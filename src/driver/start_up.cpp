@@ -100,7 +100,7 @@ void StartUp() {
     SelectRandomSource();
 
     // The first line that runs begins with the prologue; the reset after each line discards it.
-    gCode.beginLine();
+    gCode.beginLine(StackMode::EightLevel);
     gCode.emit(Op::Prologue);
 }
 

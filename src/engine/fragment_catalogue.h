@@ -10,6 +10,9 @@ namespace zuq {
 
 enum class StackMode : uint8_t { EightLevel, Hp };
 
+// The mode the calculator is in now, which the next line starts in.
+inline StackMode CurrentStackMode() { return gCells.modeFlags & kHpStack ? StackMode::Hp : StackMode::EightLevel; }
+
 struct Template {
     const uint8_t* code = nullptr;
     uint16_t size = 0;

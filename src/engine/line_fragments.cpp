@@ -40,30 +40,10 @@ void LoadExtended(A& a) {
     a.fld80(a.cell(&Cells::scratch));
 }
 
-// The line starts in the code of its stack mode: the 8-level code follows, the HP code is
-// reached by the jump (its displacement is patched when the line is compiled).
-void Dispatch(A& a) {
-    Xbyak::Label next;
-    a.test(a.byte[a.cell(&Cells::modeFlags)], kHpStack);
-    a.jnz(next, A::T_NEAR);
-    a.site32();
-    a.L(next);
-}
-
-// From one mode's code to the other's, after HPSTACK.
-void Jump(A& a) {
-    Xbyak::Label next;
-    a.jmp(next, A::T_NEAR);
-    a.site32();
-    a.L(next);
-}
-
 const Operation kRows[] = {
     //  id               takes leaves temps capture ending        body
     {Op::Prologue,       8,    0,     0,     false,  Ending::None, [](A& a) { a.fwait(); a.fninit(); }},
     {Op::Return,         0,    0,     0,     false,  Ending::None, [](A& a) { a.ret(); }},
-    {Op::Dispatch,       0,    0,     0,     false,  Ending::None, Dispatch},
-    {Op::Jump,           0,    0,     0,     false,  Ending::None, Jump},
     {Op::LoadInt16,      0,    1,     0,     false,  Ending::Lift, LoadInt16},
     {Op::LoadInt32,      0,    1,     0,     false,  Ending::Lift, LoadInt32},
     {Op::LoadInt64,      0,    1,     0,     false,  Ending::Lift, LoadInt64},

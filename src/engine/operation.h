@@ -13,7 +13,7 @@ namespace zuq {
 
 enum class Op : uint16_t {
     // Code of the line itself.
-    Prologue, Return, Dispatch, Jump,
+    Prologue, Return,
     // Number literals: an immediate stored into ScratchCell and loaded from there.
     LoadInt16, LoadInt32, LoadInt64, LoadDouble, LoadExtended,
     // Arithmetic.

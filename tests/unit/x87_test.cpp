@@ -291,9 +291,7 @@ TEST_F(X87Test, PatchedTemplatesEqualDirectAssembly) {
 TEST_F(X87Test, EveryTemplateWithSitesIsCompared) {
     for (int i = 0; i < static_cast<int>(Op::Count); ++i) {
         const Op op = static_cast<Op>(i);
-        // The jumps between the two codes of a line carry displacements, shown to work by every
-        // line that switches the stack mode.
-        if (TemplateOf(op, StackMode::EightLevel).siteCount == 0 || op == Op::Dispatch || op == Op::Jump) continue;
+        if (TemplateOf(op, StackMode::EightLevel).siteCount == 0) continue;
         const bool listed = std::any_of(std::begin(kPatchCases), std::end(kPatchCases),
                                         [&](const PatchCase& c) { return c.op == op; });
         EXPECT_TRUE(listed) << "operation " << i << " has patch sites but no reference";
