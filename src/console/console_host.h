@@ -35,12 +35,13 @@ inline void Write(std::string_view text) { Write(reinterpret_cast<const uint8_t*
 // Hands every batched byte to the file descriptor now.
 void FlushPending();
 
-// Writes `prompt` and reads one line from standard input into `line` (code page 850, without its
-// LF or CR LF ending), whatever its length. Pending output is flushed before the read could
-// block. When standard input and output are a terminal the line is edited there (history, Tab
-// completion of `completions`); the line that comes back is exactly what was typed.
-enum class ReadResult { Line, EndOfInput };
-ReadResult ReadLine(std::string& line, std::string_view prompt);
+// Writes `prompt` and reads one line from standard input, whatever its length: code page 850,
+// without its LF or CR LF ending, NUL-terminated, in the console's own storage, where it may be
+// changed and stays until the next ReadLine. Null at end of input. Pending output is flushed
+// before the read could block. When standard input and output are a terminal the line is edited
+// there (history, Tab completion of `completions`); the line that comes back is exactly what was
+// typed.
+uint8_t* ReadLine(std::string_view prompt);
 void SetCompletions(const std::string* words, size_t count);
 
 // The text after the program name: argv[1..] joined with single blanks, transcoded to CP850.

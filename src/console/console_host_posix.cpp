@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,11 +38,32 @@ char gOut[kOutCapacity];
 size_t gOutSize = 0;
 bool gPendingCr = false;
 
-// Input buffer; lines are cut out of it with memchr.
-constexpr size_t kInCapacity = 64 * 1024;
-char gIn[kInCapacity];
-size_t gInPos = 0, gInEnd = 0;
+// Input: read in large pieces into one buffer, where each line is cut out with memchr and left
+// for the compiler, ended by a NUL in place of its line end. A line longer than the buffer makes
+// it grow; mremap moves the pages, so a long line is never copied.
+constexpr size_t kInFirstCapacity = 64 * 1024;
+char* gIn = nullptr;
+size_t gInCapacity = 0, gInPos = 0, gInEnd = 0;
 bool gInputEnded = false;
+std::string gEditedLine;   // a line from the line editor
+
+bool IsUtf8Codeset(const char* codeset) {
+    return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+}
+
+bool IsAscii(const uint8_t* bytes, size_t count) {
+    uint8_t any = 0;
+    for (size_t i = 0; i < count; ++i) any |= bytes[i];
+    return any < 0x80;
+}
+
+// Whether `count` bytes must be transcoded: never when they are all ASCII.
+bool TranscodeUtf8(const uint8_t* bytes, size_t count) {
+    return gCodeset == Codeset::NotYetRead && IsAscii(bytes, count) ? false : Utf8Locale();
+}
+bool TranscodeUtf8(const std::string& text) {
+    return TranscodeUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
 
 // Hands the batch to fd 1. A failed write (closed pipe, full disk) drops the bytes: there is
 // nobody left to tell.
@@ -62,16 +84,40 @@ void WriteBatch() {
     gOutSize = 0;
 }
 
-// Refills the input buffer; false at end of input. Read errors count as end of input, and once
-// it has ended it stays ended so a last line without LF is not followed by another wait.
+// Room after the unread bytes: they move to the front, or the buffer doubles. One byte always
+// stays free for the NUL of a last line without LF.
+bool MakeRoomForInput() {
+    if (gInPos == gInEnd) gInPos = gInEnd = 0;
+    if (gInEnd + 1 < gInCapacity) return true;
+    if (gInPos > 0) {
+        std::memmove(gIn, gIn + gInPos, gInEnd - gInPos);
+        gInEnd -= gInPos;
+        gInPos = 0;
+        return true;
+    }
+    const size_t capacity = gInCapacity ? 2 * gInCapacity : kInFirstCapacity;
+    void* p = gIn ? ::mremap(gIn, gInCapacity, capacity, MREMAP_MAYMOVE)
+                  : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    gIn = static_cast<char*>(p);
+    gInCapacity = capacity;
+    return true;
+}
+
+// Reads more input after the unread bytes; false at end of input. Read errors count as end of
+// input, and once it has ended it stays ended so a last line without LF is not followed by
+// another wait.
 bool FillInput() {
     if (gInputEnded) return false;
+    if (!MakeRoomForInput()) {
+        Write("NOT ENOUGH MEMORY!\r\n");
+        ExitProcess(0xFFFFFFFF);
+    }
     FlushPending();  // the read may block: the user must see everything written so far
     for (;;) {
-        ssize_t r = ::read(STDIN_FILENO, gIn, kInCapacity);
+        ssize_t r = ::read(STDIN_FILENO, gIn + gInEnd, gInCapacity - gInEnd - 1);
         if (r > 0) {
-            gInPos = 0;
-            gInEnd = size_t(r);
+            gInEnd += size_t(r);
             return true;
         }
         if (r < 0 && errno == EINTR) continue;
@@ -80,22 +126,42 @@ bool FillInput() {
     }
 }
 
-bool IsUtf8Codeset(const char* codeset) {
-    return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+// The unread bytes up to `end` (an LF, or the end of input) as a line: without its CR LF or LF
+// ending, NUL-terminated, in code page 850.
+uint8_t* CutLine(size_t end) {
+    char* line = gIn + gInPos;
+    size_t length = end - gInPos;
+    gInPos = end == gInEnd ? end : end + 1;
+    if (length > 0 && line[length - 1] == '\r') --length;
+    if (TranscodeUtf8(reinterpret_cast<const uint8_t*>(line), length)) length = cp850::Utf8ToCp850(line, length);
+    line[length] = '\0';
+    return reinterpret_cast<uint8_t*>(line);
 }
 
-bool IsAscii(const uint8_t* bytes, size_t count) {
-    uint8_t any = 0;
-    for (size_t i = 0; i < count; ++i) any |= bytes[i];
-    return any < 0x80;
+uint8_t* ReadStreamLine() {
+    size_t searched = 0;   // bytes after gInPos known to hold no LF
+    for (;;) {
+        const char* from = gIn + gInPos + searched;
+        if (auto* lf = static_cast<const char*>(std::memchr(from, '\n', gInEnd - gInPos - searched)))
+            return CutLine(size_t(lf - gIn));
+        searched = gInEnd - gInPos;
+        if (!FillInput()) return gInPos == gInEnd ? nullptr : CutLine(gInEnd);
+    }
 }
 
-// Whether `count` bytes must be transcoded: never when they are all ASCII.
-bool TranscodeUtf8(const uint8_t* bytes, size_t count) {
-    return gCodeset == Codeset::NotYetRead && IsAscii(bytes, count) ? false : Utf8Locale();
-}
-bool TranscodeUtf8(const std::string& text) {
-    return TranscodeUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+uint8_t* ReadEditorLine(std::string_view prompt) {
+    // The prompt's line break goes out as usual; the editor shows the rest and redraws it.
+    size_t text = prompt.find_first_not_of("\r\n");
+    if (text == std::string_view::npos) text = prompt.size();
+    Write(reinterpret_cast<const uint8_t*>(prompt.data()), text);
+    FlushPending();
+    const bool utf8 = Utf8Locale();   // the editor reads characters by the locale
+    std::string utf8Prompt;
+    if (utf8) cp850::AppendUtf8(utf8Prompt, reinterpret_cast<const uint8_t*>(prompt.data()) + text, prompt.size() - text);
+    else utf8Prompt.assign(prompt.substr(text));
+    if (!ReadEditedLine(utf8Prompt, gEditedLine)) return nullptr;
+    if (utf8) cp850::Utf8ToCp850(gEditedLine);
+    return reinterpret_cast<uint8_t*>(gEditedLine.data());
 }
 
 }  // namespace
@@ -187,46 +253,10 @@ void FlushPending() {
     WriteBatch();
 }
 
-ReadResult ReadLine(std::string& line, std::string_view prompt) {
-    if (gStdinIsTerminal && gStdoutIsTerminal) {
-        // The prompt's line break goes out as usual; the editor shows the rest and redraws it.
-        size_t text = prompt.find_first_not_of("\r\n");
-        if (text == std::string_view::npos) text = prompt.size();
-        Write(reinterpret_cast<const uint8_t*>(prompt.data()), text);
-        FlushPending();
-        const bool utf8 = Utf8Locale();   // the editor reads characters by the locale
-        std::string utf8Prompt;
-        if (utf8) cp850::AppendUtf8(utf8Prompt, reinterpret_cast<const uint8_t*>(prompt.data()) + text, prompt.size() - text);
-        else utf8Prompt.assign(prompt.substr(text));
-        if (!ReadEditedLine(utf8Prompt, line)) return ReadResult::EndOfInput;
-        if (utf8) cp850::Utf8ToCp850(line);
-        return ReadResult::Line;
-    }
+uint8_t* ReadLine(std::string_view prompt) {
+    if (gStdinIsTerminal && gStdoutIsTerminal) return ReadEditorLine(prompt);
     Write(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size());
-    line.clear();
-    bool gotBytes = false;
-    for (;;) {
-        if (gInPos == gInEnd && !FillInput()) {
-            if (!gotBytes) return ReadResult::EndOfInput;
-            break;  // a last line without LF
-        }
-        const char* start = gIn + gInPos;
-        size_t avail = gInEnd - gInPos;
-        auto* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
-        if (lf) {
-            size_t len = size_t(lf - start);
-            line.append(start, len);
-            gInPos += len + 1;
-            // Checked on the whole line: the CR may have come in the previous read.
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            break;
-        }
-        line.append(start, avail);
-        gInPos = gInEnd;
-        gotBytes = true;
-    }
-    InputToCp850(line);
-    return ReadResult::Line;
+    return ReadStreamLine();
 }
 
 std::string CommandLineText(int argc, char** argv) {

@@ -57,9 +57,9 @@ void AppendUtf8(std::string& out, const uint8_t* cp850, size_t n) {
     out.resize(old + written);
 }
 
-void Utf8ToCp850(std::string& text) {
-    size_t n = text.size();
-    char* s = text.data();
+void Utf8ToCp850(std::string& text) { text.resize(Utf8ToCp850(text.data(), text.size())); }
+
+size_t Utf8ToCp850(char* s, size_t n) {
     size_t i = 0;
     while (i < n && uint8_t(s[i]) < 0x80) ++i;  // pure ASCII needs nothing
     size_t o = i;
@@ -86,7 +86,7 @@ void Utf8ToCp850(std::string& text) {
         }
         i += len;
     }
-    text.resize(o);
+    return o;
 }
 
 }  // namespace zuq::cp850

@@ -163,6 +163,7 @@ void AppendUtf8(std::string& out, const uint8_t* cp850, size_t n);
 // are not well-formed UTF-8, and sequences for characters CP850 lacks, are kept as they are, so
 // nothing the user typed is lost.
 void Utf8ToCp850(std::string& text);
+size_t Utf8ToCp850(char* text, size_t n);   // returns the new length
 
 namespace detail {
 // Not constexpr on purpose: reaching one of these while a Text is built stops the compilation,

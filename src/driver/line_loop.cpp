@@ -42,12 +42,11 @@ void OfferCompletions() {
     gCells.modeFlags |= kInteractive;
     OfferCompletions();
     console::Write(texts::Banner());
-    std::string line;
     for (;;) {
         const std::string_view prompt(reinterpret_cast<const char*>(gCells.prompt), gCells.promptLength);
-        if (console::ReadLine(line, prompt) == console::ReadResult::EndOfInput) console::ExitProcess(gExitCode);
-        line.push_back('\0');
-        RunOneLine(reinterpret_cast<uint8_t*>(line.data()));
+        uint8_t* line = console::ReadLine(prompt);
+        if (!line) console::ExitProcess(gExitCode);
+        RunOneLine(line);
         EndLine();
     }
 }

@@ -12,7 +12,7 @@ sigjmp_buf* gEndOfProcess = nullptr;
 void Open() {}
 void Write(const uint8_t*, size_t) {}
 void FlushPending() {}
-ReadResult ReadLine(std::string&, std::string_view) { return ReadResult::EndOfInput; }
+uint8_t* ReadLine(std::string_view) { return nullptr; }
 void SetCompletions(const std::string*, size_t) {}
 std::string CommandLineText(int, char**) { return {}; }
 void InputToCp850(std::string&) {}
