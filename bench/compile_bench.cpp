@@ -1,5 +1,5 @@
-// Compile and run cost of one long line, inside the process: nanoseconds per token once the code
-// buffer has grown to the line's size.
+// Compile and run cost of one long line, inside the process: nanoseconds per token the first time
+// (the code buffer grows to the line's size) and at best once it has.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -10,13 +10,14 @@
 
 int main(int argc, char** argv) {
     int pairs = argc > 1 ? std::atoi(argv[1]) : 25000;
+    // The benchmark's long line, "1 2 + 3 + ... +", after CLST (or the given prefix).
     std::string line = argc > 2 ? std::string(argv[2]) + " 1" : "CLST 1";
-    for (int i = 0; i < pairs; ++i) line += " 2 +";
+    for (int i = 2; i <= pairs + 1; ++i) line += " " + std::to_string(i) + " +";
     const double tokens = 2.0 * pairs + 2;
 
     zuq::StartUp();
     auto& code = zuq::Code();
-    double compileNs = 1e30, runNs = 1e30;
+    double compileNs = 1e30, runNs = 1e30, firstNs = 0;
     for (int round = 0; round < 50; ++round) {
         std::string text = line + '\0';
         code.beginLine(zuq::CurrentStackMode());
@@ -25,9 +26,10 @@ int main(int argc, char** argv) {
         auto t1 = std::chrono::steady_clock::now();
         zuq::RunLine(code.entry());
         auto t2 = std::chrono::steady_clock::now();
+        if (round == 0) firstNs = std::chrono::duration<double, std::nano>(t1 - t0).count();
         compileNs = std::min(compileNs, std::chrono::duration<double, std::nano>(t1 - t0).count());
         runNs = std::min(runNs, std::chrono::duration<double, std::nano>(t2 - t1).count());
     }
-    std::printf("tokens %.0f  code %zu bytes  compile %.2f ns/token  run %.2f ns/token\n", tokens, code.size(),
-                compileNs / tokens, runNs / tokens);
+    std::printf("tokens %.0f  code %zu bytes  first compile %.2f ns/token  compile %.2f ns/token  run %.2f ns/token\n",
+                tokens, code.size(), firstNs / tokens, compileNs / tokens, runNs / tokens);
 }
