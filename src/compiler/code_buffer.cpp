@@ -36,7 +36,7 @@ void CodeBuffer::beginLine(StackMode mode) {
     const size_t next = (used_ + 63) & ~size_t{63};
     start_ = used_ = used_ == 0 || next + kLineRoom > kRing ? 0 : next;
     mode_ = mode;
-    reserve(LongestTemplate() + 64);
+    reserve(TokenRoom());
 }
 
 // Lengthens the memfd and fills the new bytes with INT3, so code that runs past its end traps at

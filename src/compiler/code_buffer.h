@@ -27,18 +27,40 @@ public:
     // Empties the buffer for the next line, which starts in `mode`.
     void beginLine(StackMode mode);
 
-    // Keeps at least `bytes` free. Every token reserves the longest template once, so the emits
-    // that follow need no check of their own.
+    // Keeps at least `bytes` free. Before every token the compiler keeps room for any token's
+    // code (TokenRoom), so the emits of a token need no check of their own.
     void reserve(size_t bytes) {
         if (bytes > room()) [[unlikely]] grow(bytes);
     }
+    static size_t TokenRoom() { return LongestTemplate() + 64; }
 
-    // Appends the operation's variant for the stack mode, `values` written into its patch sites.
+    // The write position and the stack mode, held by whoever emits. The line compiler keeps one
+    // in registers through a line, where stores of code bytes (which may alias anything) cannot
+    // make them be read again, and hands it back before anything else emits.
+    struct Emitter {
+        uint8_t* at;
+        uint8_t* roomEnd;   // `at` beyond this: reserve before the next token
+        StackMode mode;
+
+        bool needsRoom() const { return at > roomEnd; }
+        // Appends the operation's variant for the stack mode, `values` written into its patch sites.
+        void emit(Op op, const uint32_t* values = nullptr) {
+            const Template& t = TemplateOf(op, mode);
+            Copy(at, t, values);
+            at += t.size;
+            if (op == Op::HpStack) [[unlikely]] mode = mode == StackMode::Hp ? StackMode::EightLevel : StackMode::Hp;
+        }
+    };
+    Emitter emitter() const { return {writable_ + used_, writable_ + capacity_ - TokenRoom(), mode_}; }
+    void adopt(const Emitter& e) {
+        used_ = static_cast<size_t>(e.at - writable_);
+        mode_ = e.mode;
+    }
+
     void emit(Op op, const uint32_t* values = nullptr) {
-        const Template& t = TemplateOf(op, mode_);
-        Copy(writable_ + used_, t, values);
-        used_ += t.size;
-        if (op == Op::HpStack) [[unlikely]] mode_ = mode_ == StackMode::Hp ? StackMode::EightLevel : StackMode::Hp;
+        Emitter e = emitter();
+        e.emit(op, values);
+        adopt(e);
     }
     // Appends bytes carried in the code (text after a call).
     void emitBytes(const void* bytes, size_t n) {

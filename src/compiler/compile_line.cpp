@@ -35,93 +35,101 @@ bool DigitStartsKeyword(const uint8_t* p) {
     return (p[0] == '1' && (p[1] == '/' || (p[1] == '0' && p[2] == '^'))) || (p[0] == '2' && p[1] == '^');
 }
 
-class LineCompiler {
-public:
-    LineCompiler(uint8_t* text, CodeBuffer& code) : p_(text), code_(code) {}
+using Emitter = CodeBuffer::Emitter;
 
-    bool run() {
-        for (;;) {
-            code_.reserve(LongestTemplate() + 64);
-            while (*p_ == ' ' || *p_ == '\t') ++p_;
-            start_ = p_;
-            bool ok;
-            switch (kStart[*p_]) {
-                case Start::End: code_.emit(Op::Return); return true;
-                case Start::Minus: ok = EndsToken(p_[1]) ? compileOperator() : compileNumber(); break;
-                case Start::Digit: ok = DigitStartsKeyword(p_) ? compileKeyword() : compileNumber(); break;
-                case Start::Letter: ok = compileKeyword(); break;
-                case Start::Operator: ok = compileOperator(); break;
-                default: ok = ReportError(Error::BadOperator, p_, p_ + 1); break;
-            }
-            if (!ok) return false;
-        }
+void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
+    const uint32_t values[3] = {static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)};
+    out.emit(op, values);
+}
+
+[[gnu::always_inline]] inline void EmitLiteral(Emitter& out, const Literal& lit) {
+    uint64_t bits = static_cast<uint64_t>(lit.integer);
+    switch (lit.cls) {
+        case LiteralClass::Int16: return EmitLoad(out, Op::LoadInt16, bits);
+        case LiteralClass::Int32: return EmitLoad(out, Op::LoadInt32, bits);
+        case LiteralClass::Int64: return EmitLoad(out, Op::LoadInt64, bits, bits >> 32);
+        default: break;
     }
-
-private:
-    bool compileOperator() {
-        code_.emit(OperatorOp(*p_++));
-        return true;
+    // Scaled at compile time under the calculator's own control word.
+    ScaledLiteral v = ScaleLiteral(lit.integer, lit.exponent10, gCells.x87.controlWord);
+    bool extended = lit.cls == LiteralClass::Extended ||
+                    (__builtin_isinf(v.asDouble) && v.asExtended.exponent() != 0x7FFF);  // beyond a double
+    if (!extended) {
+        std::memcpy(&bits, &v.asDouble, 8);
+        return EmitLoad(out, Op::LoadDouble, bits, bits >> 32);
     }
+    EmitLoad(out, Op::LoadExtended, v.asExtended.significand, v.asExtended.significand >> 32,
+             v.asExtended.signExponent);
+}
 
-    bool compileNumber() {
-        Literal lit = ReadNumberLiteral(p_);
-        if (lit.cls == LiteralClass::Invalid) return ReportError(Error::BadNumber, start_, *lit.end ? lit.end + 1 : lit.end);
-        if (!EndsToken(*lit.end)) return ReportError(Error::BadNumber, start_, lit.end + 1);
-        emitLiteral(lit);
-        p_ = const_cast<uint8_t*>(lit.end);
-        return true;
+// Each of these compiles the token at `p` and returns the text after it, or null once it has
+// reported an error.
+[[gnu::always_inline]] inline uint8_t* CompileNumber(uint8_t* p, Emitter& out) {
+    Literal lit;
+    if (!ReadShortInteger(p, lit)) lit = ReadNumberLiteral(p);
+    if (lit.cls == LiteralClass::Invalid) return ReportError(Error::BadNumber, p, *lit.end ? lit.end + 1 : lit.end), nullptr;
+    if (!EndsToken(*lit.end)) return ReportError(Error::BadNumber, p, lit.end + 1), nullptr;
+    EmitLiteral(out, lit);
+    return const_cast<uint8_t*>(lit.end);
+}
+
+// The key is the first character and up to three more, upper-cased; the rest of the token up to
+// ':' or a delimiter is ignored. Emits straight into `code` (a directive needs the buffer itself).
+[[gnu::noinline]] uint8_t* CompileKeyword(uint8_t* p, CodeBuffer& code) {
+    const uint8_t* start = p;
+    uint32_t key = Upper(*p++);
+    for (int i = 0; i < 3 && !EndsKeyword(*p); ++i) key = key << 8 | Upper(*p++);
+    while (!EndsKeyword(*p)) ++p;
+
+    const Keyword* k = FindKeyword(key);
+    if (!k) return ReportError(Error::UndefinedKeyword, start, p), nullptr;
+    if (k->directive) {
+        DirectiveContext d{p, start, code};
+        return k->directive(d) ? p : nullptr;
     }
-
-    void emitLiteral(const Literal& lit) {
-        uint64_t bits = static_cast<uint64_t>(lit.integer);
-        switch (lit.cls) {
-            case LiteralClass::Int16: return emitLoad(Op::LoadInt16, bits);
-            case LiteralClass::Int32: return emitLoad(Op::LoadInt32, bits);
-            case LiteralClass::Int64: return emitLoad(Op::LoadInt64, bits, bits >> 32);
-            default: break;
-        }
-        // Scaled at compile time under the calculator's own control word.
-        ScaledLiteral v = ScaleLiteral(lit.integer, lit.exponent10, gCells.x87.controlWord);
-        bool extended = lit.cls == LiteralClass::Extended ||
-                        (__builtin_isinf(v.asDouble) && v.asExtended.exponent() != 0x7FFF);  // beyond a double
-        if (!extended) {
-            std::memcpy(&bits, &v.asDouble, 8);
-            return emitLoad(Op::LoadDouble, bits, bits >> 32);
-        }
-        emitLoad(Op::LoadExtended, v.asExtended.significand, v.asExtended.significand >> 32,
-                 v.asExtended.signExponent);
-    }
-
-    void emitLoad(Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
-        const uint32_t values[3] = {static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)};
-        code_.emit(op, values);
-    }
-
-    // The key is the first character and up to three more, upper-cased; the rest of the token
-    // up to ':' or a delimiter is ignored.
-    bool compileKeyword() {
-        uint32_t key = Upper(*p_++);
-        for (int i = 0; i < 3 && !EndsKeyword(*p_); ++i) key = key << 8 | Upper(*p_++);
-        while (!EndsKeyword(*p_)) ++p_;
-
-        const Keyword* k = FindKeyword(key);
-        if (!k) return ReportError(Error::UndefinedKeyword, start_, p_);
-        if (k->directive) {
-            DirectiveContext d{p_, start_, code_};
-            return k->directive(d);
-        }
-        if (*p_ == ':') return ReportError(Error::NoParameters, start_, p_);
-        code_.emit(k->op);
-        return true;
-    }
-
-    uint8_t* p_;
-    const uint8_t* start_ = nullptr;
-    CodeBuffer& code_;
-};
+    if (*p == ':') return ReportError(Error::NoParameters, start, p), nullptr;
+    code.emit(k->op);
+    return p;
+}
 
 }  // namespace
 
-bool CompileLine(uint8_t* text, CodeBuffer& code) { return LineCompiler(text, code).run(); }
+// The text position and the emitter stay in registers through the line: stores of code bytes may
+// alias anything in memory, and each would make the compiler read them again from there.
+bool CompileLine(uint8_t* text, CodeBuffer& code) {
+    uint8_t* p = text;
+    Emitter out = code.emitter();
+    auto keyword = [&] [[gnu::always_inline]] {
+        code.adopt(out);
+        p = CompileKeyword(p, code);
+        out = code.emitter();
+    };
+    for (;;) {
+        if (out.needsRoom()) [[unlikely]] {
+            code.adopt(out);
+            code.reserve(CodeBuffer::TokenRoom());
+            out = code.emitter();
+        }
+        while (*p == ' ' || *p == '\t') ++p;
+        switch (kStart[*p]) {
+            case Start::End:
+                out.emit(Op::Return);
+                code.adopt(out);
+                return true;
+            case Start::Minus:
+                if (EndsToken(p[1])) out.emit(OperatorOp(*p++));
+                else p = CompileNumber(p, out);
+                break;
+            case Start::Digit:
+                if (DigitStartsKeyword(p)) keyword();
+                else p = CompileNumber(p, out);
+                break;
+            case Start::Letter: keyword(); break;
+            case Start::Operator: out.emit(OperatorOp(*p++)); break;
+            default: ReportError(Error::BadOperator, p, p + 1); return false;
+        }
+        if (!p) return false;
+    }
+}
 
 }  // namespace zuq

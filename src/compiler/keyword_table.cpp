@@ -127,13 +127,4 @@ const Keyword* FindKeyword(uint32_t key) {
     return nullptr;
 }
 
-Op OperatorOp(uint8_t c) {
-    switch (c) {
-        case '+': return Op::Add;
-        case '-': return Op::Subtract;
-        case '*': return Op::Multiply;
-        default: return Op::Divide;
-    }
-}
-
 }  // namespace zuq

@@ -39,6 +39,8 @@ std::span<const Keyword> Keywords();
 const Keyword* FindKeyword(uint32_t key);
 
 // The operator characters + - * /.
-Op OperatorOp(uint8_t c);
+inline Op OperatorOp(uint8_t c) {
+    return c == '+' ? Op::Add : c == '-' ? Op::Subtract : c == '*' ? Op::Multiply : Op::Divide;
+}
 
 }  // namespace zuq

@@ -16,8 +16,6 @@ int HexValue(uint8_t c) {
     return -1;
 }
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
 Literal Fail(const uint8_t* at) { return Literal{LiteralClass::Invalid, 0, 0, at}; }
 
 struct Digits {
@@ -73,31 +71,7 @@ Digits ReadPowerOfTwoBase(const uint8_t* p, unsigned bitsPerDigit, int limit) {
     return d;
 }
 
-LiteralClass IntegerClass(uint64_t magnitude) {
-    if (magnitude < (uint64_t{1} << 15)) return LiteralClass::Int16;
-    if (magnitude < (uint64_t{1} << 31)) return LiteralClass::Int32;
-    return LiteralClass::Int64;
-}
-
 }  // namespace
-
-// The common case, a short plain decimal integer such as 12 or 2024: the same result as the full
-// reading, without its bookkeeping.
-bool ReadShortInteger(const uint8_t* p, Literal& lit) {
-    if (*p < '1' || *p > '9') return false;
-    uint32_t value = 0;
-    const uint8_t* q = p;
-    for (; IsDigit(*q); ++q) {
-        if (q - p == 9) return false;
-        value = value * 10 + (*q - '0');
-    }
-    uint8_t c = *q;
-    if (c != ' ' && c != '\t' && c != 0 && c != '"') return false;
-    lit.cls = IntegerClass(value);
-    lit.integer = value;
-    lit.end = q;
-    return true;
-}
 
 Literal ReadNumberLiteral(const uint8_t* p) {
     if (Literal lit; ReadShortInteger(p, lit)) return lit;

@@ -25,4 +25,31 @@ struct Literal {
 // `p` is on a digit or on a '-' that starts a literal.
 Literal ReadNumberLiteral(const uint8_t* p);
 
+inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+inline LiteralClass IntegerClass(uint64_t magnitude) {
+    if (magnitude < (uint64_t{1} << 15)) return LiteralClass::Int16;
+    if (magnitude < (uint64_t{1} << 31)) return LiteralClass::Int32;
+    return LiteralClass::Int64;
+}
+
+// The common case, a plain decimal integer of up to nine digits such as 12 or 2024, ended by a
+// blank or the end of the line: what ReadNumberLiteral gives, without its bookkeeping. False for
+// anything else.
+inline bool ReadShortInteger(const uint8_t* p, Literal& lit) {
+    if (*p < '1' || *p > '9') return false;
+    uint32_t value = 0;
+    const uint8_t* q = p;
+    for (; IsDigit(*q); ++q) {
+        if (q - p == 9) return false;
+        value = value * 10 + (*q - '0');
+    }
+    uint8_t c = *q;
+    if (c != ' ' && c != '\t' && c != 0 && c != '"') return false;
+    lit.cls = IntegerClass(value);
+    lit.integer = value;
+    lit.end = q;
+    return true;
+}
+
 }  // namespace zuq
