@@ -1,5 +1,6 @@
 #include "compiler/code_buffer.h"
 
+#include <errno.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,24 +9,30 @@
 namespace zuq {
 namespace {
 
-// Address space of each view; only what lines use is backed by memory.
+// Address space of the executable view; only what lines use is backed by memory.
 constexpr size_t kReserve = size_t{2} << 30;
-// Growth step: small enough that a line never pays for much more memory than it uses.
-constexpr size_t kGrowth = 64 * 1024;
-// Every page made at start-up costs start-up time; the ring's pages come as lines reach them.
+// Every page made at start-up costs start-up time; the rest of the ring comes when a line needs it.
 constexpr size_t kFirstPage = 4096;
+constexpr size_t kPage = 4096;
+// The stage holds at least this much: a few pages per pwrite.
+constexpr size_t kStageSize = 32 * 1024;
+
+[[noreturn]] void OutOfMemory() {
+    console::Write("NOT ENOUGH MEMORY!\r\n");
+    console::ExitProcess(0xFFFFFFFF);
+}
 
 }  // namespace
 
 bool CodeBuffer::open() {
     fd_ = memfd_create("zuq-code", MFD_CLOEXEC);
     if (fd_ < 0) return false;
-    void* rw = mmap(nullptr, kReserve, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, fd_, 0);
     void* rx = mmap(nullptr, kReserve, PROT_READ | PROT_EXEC, MAP_SHARED | MAP_NORESERVE, fd_, 0);
+    void* rw = mmap(nullptr, kRing, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (rw == MAP_FAILED || rx == MAP_FAILED) return false;
     writable_ = static_cast<uint8_t*>(rw);
     executable_ = static_cast<const uint8_t*>(rx);
-    return extend(kFirstPage);
+    return growRing();
 }
 
 // Each line starts after the previous one, on a fresh cache line, until the ring comes round:
@@ -36,29 +43,70 @@ void CodeBuffer::beginLine(StackMode mode) {
     const size_t next = (used_ + 63) & ~size_t{63};
     start_ = used_ = used_ == 0 || next + kLineRoom > kRing ? 0 : next;
     mode_ = mode;
+    window_ = writable_;
+    windowEnd_ = writable_ + ringCapacity_;
+    windowOffset_ = 0;
     reserve(TokenRoom());
 }
 
-// Lengthens the memfd and fills the new bytes with INT3, so code that runs past its end traps at
-// once. The new pages are faulted in as one batch (the executable view maps them lazily, many
-// pages per fault).
-bool CodeBuffer::extend(size_t capacity) {
-    if (capacity > kReserve) return false;
-    if (ftruncate(fd_, static_cast<off_t>(capacity)) != 0) return false;
-    const size_t fresh = capacity - capacity_;
-    uint8_t* at = writable_ + capacity_;
-    madvise(at, fresh, MADV_POPULATE_WRITE);
-    std::memset(at, 0xCC, fresh);
-    capacity_ = capacity;
+// Lengthens the ring by what is left of it, or to its first page, and fills the new bytes with
+// INT3, so code that runs past its end traps at once. The pages are faulted in as one batch (the
+// executable view maps them lazily, many pages per fault).
+bool CodeBuffer::growRing() {
+    const size_t capacity = ringCapacity_ == 0 ? kFirstPage : kRing;
+    // Staged code may have lengthened the memfd already.
+    if (lseek(fd_, 0, SEEK_END) < static_cast<off_t>(capacity) && ftruncate(fd_, static_cast<off_t>(capacity)) != 0)
+        return false;
+    uint8_t* at = writable_ + ringCapacity_;
+    madvise(at, capacity - ringCapacity_, MADV_POPULATE_WRITE);
+    std::memset(at, 0xCC, capacity - ringCapacity_);
+    ringCapacity_ = capacity;
+    windowEnd_ = writable_ + ringCapacity_;
     return true;
 }
 
-void CodeBuffer::grow(size_t bytes) {
-    const size_t needed = used_ + bytes;
-    if (!extend((needed + kGrowth - 1) / kGrowth * kGrowth)) {
-        console::Write("NOT ENOUGH MEMORY!\r\n");
-        console::ExitProcess(0xFFFFFFFF);
+// Writes the staged pages into the memfd: the whole pages only, their tail moving to the front of
+// the stage, or (`whole`) everything.
+bool CodeBuffer::flushStage(bool whole) {
+    const size_t staged = used_ - windowOffset_;
+    const size_t count = whole ? staged : staged & ~(kPage - 1);
+    if (windowOffset_ + count > kReserve) return false;
+    for (size_t done = 0; done < count;) {
+        const ssize_t n = pwrite(fd_, stage_.data() + done, count - done, static_cast<off_t>(windowOffset_ + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
     }
+    if (whole) return true;
+    std::memmove(stage_.data(), stage_.data() + count, staged - count);
+    windowOffset_ += count;
+    return true;
+}
+
+// The ring is full, or the stage: code goes on in the stage, from the start of the page it is on,
+// whose bytes so far come along.
+void CodeBuffer::grow(size_t bytes) {
+    const bool inRing = window_ == writable_;
+    if (inRing && ringCapacity_ < kRing && used_ + bytes <= kRing) {
+        if (!growRing()) OutOfMemory();
+        return;
+    }
+    if (inRing) {
+        const size_t pageStart = used_ & ~(kPage - 1);
+        if (stage_.size() < kStageSize + bytes) stage_.resize(kStageSize + bytes);
+        std::memcpy(stage_.data(), writable_ + pageStart, used_ - pageStart);
+        windowOffset_ = pageStart;
+    } else {
+        if (!flushStage(false)) OutOfMemory();
+        const size_t staged = used_ - windowOffset_;
+        if (stage_.size() < staged + bytes + kPage) stage_.resize(staged + bytes + kStageSize);
+    }
+    window_ = stage_.data();
+    windowEnd_ = stage_.data() + stage_.size();
+}
+
+void CodeBuffer::complete() {
+    if (window_ != writable_ && !flushStage(true)) OutOfMemory();
 }
 
 }  // namespace zuq

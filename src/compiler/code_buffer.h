@@ -6,15 +6,18 @@
 // keyword that changes the mode, switches the variant of every fragment after it. So fragments
 // carry no mode tests: straight-line code, without branches to mispredict.
 //
-// Memory: one memfd mapped twice, written through a read-write view and run through a
-// read-execute view, so no page is ever writable and executable at once and nothing is flipped
-// per line. Growing only lengthens the memfd, so code never moves and nothing is copied or
-// relocated.
+// Memory: one memfd, run through a read-execute view, so no page is ever writable and executable
+// at once and nothing is flipped per line. Lines start in a ring at the memfd's beginning, which
+// is written through a read-write view of the same pages. Code that runs past the ring is staged
+// in plain memory and written into the memfd with pwrite: the kernel makes those pages as it
+// copies, at half the cost of pages first touched through a view. Code never moves, so nothing is
+// copied back or relocated.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/fragment_catalogue.h"
 
@@ -30,7 +33,7 @@ public:
     // Keeps at least `bytes` free. Before every token the compiler keeps room for any token's
     // code (TokenRoom), so the emits of a token need no check of their own.
     void reserve(size_t bytes) {
-        if (bytes > room()) [[unlikely]] grow(bytes);
+        if (bytes > static_cast<size_t>(windowEnd_ - window_) - (used_ - windowOffset_)) [[unlikely]] grow(bytes);
     }
     static size_t TokenRoom() { return LongestTemplate() + 64; }
 
@@ -51,9 +54,9 @@ public:
             if (op == Op::HpStack) [[unlikely]] mode = mode == StackMode::Hp ? StackMode::EightLevel : StackMode::Hp;
         }
     };
-    Emitter emitter() const { return {writable_ + used_, writable_ + capacity_ - TokenRoom(), mode_}; }
+    Emitter emitter() const { return {window_ + (used_ - windowOffset_), windowEnd_ - TokenRoom(), mode_}; }
     void adopt(const Emitter& e) {
-        used_ = static_cast<size_t>(e.at - writable_);
+        used_ = windowOffset_ + static_cast<size_t>(e.at - window_);
         mode_ = e.mode;
     }
 
@@ -64,9 +67,12 @@ public:
     }
     // Appends bytes carried in the code (text after a call).
     void emitBytes(const void* bytes, size_t n) {
-        std::memcpy(writable_ + used_, bytes, n);
+        std::memcpy(window_ + (used_ - windowOffset_), bytes, n);
         used_ += n;
     }
+
+    // Makes the line's code ready to run: what is staged reaches the memfd.
+    void complete();
 
     // A copy of the template at `at`, `values` written into its patch sites. Copied in 16-byte
     // pieces, which compile to plain moves: up to 15 bytes past the template's end are written
@@ -86,15 +92,22 @@ private:
     static constexpr size_t kRing = 64 * 1024;      // where line starts go round
     static constexpr size_t kLineRoom = 1024;       // a line that starts in the ring
 
-    size_t room() const { return capacity_ - used_; }
     [[gnu::noinline]] void grow(size_t bytes);
-    bool extend(size_t capacity);
+    bool growRing();
+    bool flushStage(bool whole);
 
     int fd_ = -1;
-    uint8_t* writable_ = nullptr;
+    uint8_t* writable_ = nullptr;                // the ring, read-write
     const uint8_t* executable_ = nullptr;
-    size_t start_ = 0, used_ = 0, capacity_ = 0;   // offsets in the memfd; `start_` is this line's
+    size_t ringCapacity_ = 0;                    // bytes of the ring made so far
+    size_t start_ = 0, used_ = 0;                // offsets in the memfd; `start_` is this line's
     StackMode mode_ = StackMode::EightLevel;
+    // Where the code goes now: the ring, or the stage, which holds the memfd's bytes from
+    // `windowOffset_` on.
+    uint8_t* window_ = nullptr;
+    uint8_t* windowEnd_ = nullptr;
+    size_t windowOffset_ = 0;
+    std::vector<uint8_t> stage_;
 };
 
 }  // namespace zuq

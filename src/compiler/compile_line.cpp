@@ -115,6 +115,7 @@ bool CompileLine(uint8_t* text, CodeBuffer& code) {
             case Start::End:
                 out.emit(Op::Return);
                 code.adopt(out);
+                code.complete();
                 return true;
             case Start::Minus:
                 if (EndsToken(p[1])) out.emit(OperatorOp(*p++));
