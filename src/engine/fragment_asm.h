@@ -22,10 +22,20 @@ public:
     template <class T>
     Xbyak::RegExp cell(T Cells::*member, size_t extra = 0) const { return cells + (CellOffset(member) + extra); }
 
-    // Every fragment is assembled twice, once for each stack mode: the 8-level variant and the
-    // HP variant. A line's code holds both (see code_buffer.h) and runs the one that the mode,
-    // tested when the line runs, selects; so a variant never tests the mode itself.
-    bool hpVariant = false;
+    // Every fragment has two variants, one for each stack mode: the 8-level variant and the HP
+    // variant. The line compiler copies the one for the mode the line is in at that point (see
+    // code_buffer.h), so a variant never tests the mode itself. A body that asks which variant
+    // it is assembled for is assembled once for each; any other is assembled once, and its HP
+    // variant is its bytes with the HP conventions of its row around them.
+    void selectHpVariant(bool hp) {
+        hpVariant_ = hp;
+        modeConsulted_ = false;
+    }
+    bool hpVariant() {
+        modeConsulted_ = true;
+        return hpVariant_;
+    }
+    bool modeConsulted() const { return modeConsulted_; }
 
     // The HP-stack conventions, present in the HP variant only.
     void hpLift();           // a value was pushed: the old T falls off
@@ -33,13 +43,20 @@ public:
     void hpCaptureLastX();   // LASTx := X before an operation consumes it
     template <class HpBody, class EightBody>
     void hpOr(HpBody hp, EightBody eight) {   // one body per stack mode
-        if (hpVariant) hp();
+        if (hpVariant()) hp();
         else eight();
     }
 
     // Patch sites of a template, recorded right after the instruction that carries the immediate.
     void site32() { addSite(lastImm32(), 4); }
     void site16() { addSite(lastImm16(), 2); }
+    // Bytes assembled before, with their sites (offsets in `code`), appended again.
+    template <class SiteList>
+    void append(const uint8_t* code, size_t size, const SiteList& codeSites, int count) {
+        const size_t at = getSize();
+        db(code, size);
+        for (int i = 0; i < count; ++i) addSite(at + codeSites[i].at, codeSites[i].width);
+    }
     struct Site { size_t at; uint8_t width; };
     static constexpr int kMaxSites = 3;
     Site sites[kMaxSites] = {};
@@ -82,6 +99,8 @@ private:
     }
 
     uint8_t* buffer_;
+    bool hpVariant_ = false;
+    bool modeConsulted_ = false;
 };
 
 }  // namespace zuq

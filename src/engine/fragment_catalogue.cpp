@@ -14,23 +14,45 @@ std::array<const Operation*, static_cast<size_t>(Op::Count)> gOperations;
     std::abort();
 }
 
-// All templates are assembled one after the other by one assembler; each knows its start.
-void Build(FragmentAsm& a, const Operation& row, StackMode mode) {
-    const size_t start = a.getSize();
-    a.siteCount = 0;
-    a.hpVariant = mode == StackMode::Hp;
-    if (row.capture) a.hpCaptureLastX();
-    row.body(a);
-    if (row.ending == Ending::Lift) a.hpLift();
-    if (row.ending == Ending::Drop) a.hpDrop();
-    if (a.hasUndefinedLabel()) Abort("undefined label", static_cast<int>(row.id));
+Template& Slot(StackMode mode, Op op) { return catalogue::gTemplates[static_cast<size_t>(mode)][static_cast<size_t>(op)]; }
 
-    Template& t = catalogue::gTemplates[static_cast<size_t>(mode)][static_cast<size_t>(row.id)];
+// The template of what `a` assembled from `start` on, with its patch sites.
+Template Finish(FragmentAsm& a, size_t start, Op op) {
+    if (a.hasUndefinedLabel()) Abort("undefined label", static_cast<int>(op));
+    Template t;
     t.code = a.bytes() + start;
     t.size = static_cast<uint16_t>(a.getSize() - start);
     t.siteCount = static_cast<uint8_t>(a.siteCount);
     for (int i = 0; i < a.siteCount; ++i) t.sites[i] = {static_cast<uint16_t>(a.sites[i].at - start), a.sites[i].width};
     if (t.size > catalogue::gLongest) catalogue::gLongest = t.size;
+    return t;
+}
+
+// All templates are assembled one after the other by one assembler; each knows its start. The
+// 8-level variant is the body alone (the HP conventions are empty there). The HP variant puts the
+// row's conventions around the body: around the same bytes when the body does not ask which
+// variant it is (the bytes are position-independent: templates are copied anywhere), and the
+// very same template when there are no conventions either.
+void Build(FragmentAsm& a, const Operation& row) {
+    size_t start = a.getSize();
+    a.siteCount = 0;
+    a.selectHpVariant(false);
+    row.body(a);
+    const bool oneBody = !a.modeConsulted();
+    const Template eight = Slot(StackMode::EightLevel, row.id) = Finish(a, start, row.id);
+    if (oneBody && !row.capture && row.ending == Ending::None) {
+        Slot(StackMode::Hp, row.id) = eight;
+        return;
+    }
+    start = a.getSize();
+    a.siteCount = 0;
+    a.selectHpVariant(true);
+    if (row.capture) a.hpCaptureLastX();
+    if (oneBody) a.append(eight.code, eight.size, eight.sites, eight.siteCount);
+    else row.body(a);
+    if (row.ending == Ending::Lift) a.hpLift();
+    if (row.ending == Ending::Drop) a.hpDrop();
+    Slot(StackMode::Hp, row.id) = Finish(a, start, row.id);
 }
 
 }  // namespace
@@ -52,8 +74,7 @@ void BuildCatalogue(FragmentAsm& a) {
             if (slot) Abort("operation defined twice", static_cast<int>(row.id));
             slot = &row;
             try {
-                Build(a, row, StackMode::EightLevel);
-                Build(a, row, StackMode::Hp);
+                Build(a, row);
             } catch (const Xbyak::Error& e) {
                 Abort(e.what(), static_cast<int>(row.id));
             }

@@ -280,7 +280,7 @@ TEST_F(X87Test, PatchedTemplatesEqualDirectAssembly) {
             CodeBuffer::Copy(patched.data(), t, kValues);
             patched.resize(t.size);
             const Bytes expected = Assemble([&](A& a) {
-                a.hpVariant = mode == StackMode::Hp;
+                a.selectHpVariant(mode == StackMode::Hp);
                 c.reference(a, kValues);
             });
             EXPECT_EQ(Hex(patched), Hex(expected)) << name;
