@@ -24,14 +24,20 @@ constexpr size_t kStageSize = 32 * 1024;
 
 }  // namespace
 
-bool CodeBuffer::open() {
+bool CodeBuffer::open(const uint8_t* routines, size_t size) {
     fd_ = memfd_create("zuq-code", MFD_CLOEXEC);
     if (fd_ < 0) return false;
+    // The routines' last page is filled with INT3, so a routine that runs past its end traps.
+    ringStart_ = (size + kPage - 1) & ~(kPage - 1);
+    std::vector<uint8_t> image(ringStart_, 0xCC);
+    std::memcpy(image.data(), routines, size);
+    if (pwrite(fd_, image.data(), ringStart_, 0) != static_cast<ssize_t>(ringStart_)) return false;
     void* rx = mmap(nullptr, kReserve, PROT_READ | PROT_EXEC, MAP_SHARED | MAP_NORESERVE, fd_, 0);
-    void* rw = mmap(nullptr, kRing, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    void* rw = mmap(nullptr, kRing, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(ringStart_));
     if (rw == MAP_FAILED || rx == MAP_FAILED) return false;
     writable_ = static_cast<uint8_t*>(rw);
     executable_ = static_cast<const uint8_t*>(rx);
+    used_ = windowOffset_ = ringStart_;
     return growRing();
 }
 
@@ -40,12 +46,12 @@ bool CodeBuffer::open() {
 // (self-modifying code), while code written a thousand lines ago has left its caches. A line
 // that ran past the ring starts the next at the beginning again.
 void CodeBuffer::beginLine(StackMode mode) {
-    const size_t next = (used_ + 63) & ~size_t{63};
-    start_ = used_ = used_ == 0 || next + kLineRoom > kRing ? 0 : next;
+    const size_t next = (used_ - ringStart_ + 63) & ~size_t{63};
+    start_ = used_ = ringStart_ + (next + kLineRoom > kRing ? 0 : next);
     mode_ = mode;
     window_ = writable_;
     windowEnd_ = writable_ + ringCapacity_;
-    windowOffset_ = 0;
+    windowOffset_ = ringStart_;
     reserve(TokenRoom());
 }
 
@@ -55,8 +61,8 @@ void CodeBuffer::beginLine(StackMode mode) {
 bool CodeBuffer::growRing() {
     const size_t capacity = ringCapacity_ == 0 ? kFirstPage : kRing;
     // Staged code may have lengthened the memfd already.
-    if (lseek(fd_, 0, SEEK_END) < static_cast<off_t>(capacity) && ftruncate(fd_, static_cast<off_t>(capacity)) != 0)
-        return false;
+    const off_t end = static_cast<off_t>(ringStart_ + capacity);
+    if (lseek(fd_, 0, SEEK_END) < end && ftruncate(fd_, end) != 0) return false;
     uint8_t* at = writable_ + ringCapacity_;
     madvise(at, capacity - ringCapacity_, MADV_POPULATE_WRITE);
     std::memset(at, 0xCC, capacity - ringCapacity_);
@@ -87,14 +93,14 @@ bool CodeBuffer::flushStage(bool whole) {
 // whose bytes so far come along.
 void CodeBuffer::grow(size_t bytes) {
     const bool inRing = window_ == writable_;
-    if (inRing && ringCapacity_ < kRing && used_ + bytes <= kRing) {
+    if (inRing && ringCapacity_ < kRing && used_ - ringStart_ + bytes <= kRing) {
         if (!growRing()) OutOfMemory();
         return;
     }
     if (inRing) {
         const size_t pageStart = used_ & ~(kPage - 1);
         if (stage_.size() < kStageSize + bytes) stage_.resize(kStageSize + bytes);
-        std::memcpy(stage_.data(), writable_ + pageStart, used_ - pageStart);
+        std::memcpy(stage_.data(), writable_ + (pageStart - ringStart_), used_ - pageStart);
         windowOffset_ = pageStart;
     } else {
         if (!flushStage(false)) OutOfMemory();

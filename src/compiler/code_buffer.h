@@ -7,8 +7,9 @@
 // carry no mode tests: straight-line code, without branches to mispredict.
 //
 // Memory: one memfd, run through a read-execute view, so no page is ever writable and executable
-// at once and nothing is flipped per line. Lines start in a ring at the memfd's beginning, which
-// is written through a read-write view of the same pages. Code that runs past the ring is staged
+// at once and nothing is flipped per line. It starts with the run-time routines, written once
+// and never writable through any view. Lines start in a ring after them, which is written
+// through a read-write view of the same pages. Code that runs past the ring is staged
 // in plain memory and written into the memfd with pwrite: the kernel makes those pages as it
 // copies, at half the cost of pages first touched through a view. Code never moves, so nothing is
 // copied back or relocated.
@@ -25,7 +26,9 @@ namespace zuq {
 
 class CodeBuffer {
 public:
-    bool open();
+    // Makes the memfd and its views, with the run-time routines' `size` bytes at its start.
+    bool open(const uint8_t* routines, size_t size);
+    const uint8_t* routines() const { return executable_; }
 
     // Empties the buffer for the next line, which starts in `mode`.
     void beginLine(StackMode mode);
@@ -99,6 +102,7 @@ private:
     int fd_ = -1;
     uint8_t* writable_ = nullptr;                // the ring, read-write
     const uint8_t* executable_ = nullptr;
+    size_t ringStart_ = 0;                       // the ring's offset, after the routines
     size_t ringCapacity_ = 0;                    // bytes of the ring made so far
     size_t start_ = 0, used_ = 0;                // offsets in the memfd; `start_` is this line's
     StackMode mode_ = StackMode::EightLevel;

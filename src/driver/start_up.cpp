@@ -9,7 +9,6 @@
 #include "driver/run_routines.h"
 #include "driver/texts.h"
 #include "engine/cells.h"
-#include "engine/executable_arena.h"
 #include "engine/bessel.h"
 #include "engine/fragment_catalogue.h"
 #include "engine/random.h"
@@ -26,8 +25,8 @@ namespace {
 
 
 CodeBuffer gCode;
-// One assembler writes everything, once: first the run-time routines (copied into executable
-// memory afterwards), then the templates, which stay here as plain data.
+// One assembler writes everything, once: first the run-time routines (copied into the code
+// buffer's memfd afterwards), then the templates, which stay here as plain data.
 // (The last template is followed by 16 spare bytes: templates are copied in 16-byte pieces.)
 alignas(64) uint8_t gAssembly[96 * 1024 + 16];
 
@@ -89,10 +88,9 @@ void StartUp() {
         std::abort();
     }
     BuildCatalogue(a);
-    const uint8_t* executable = PlaceExecutable(gAssembly, routineBytes);
-    if (!executable || !gCode.open()) OutOfMemory();
-    PlaceRoutines(executable);
-    PlaceWorkbench(executable);
+    if (!gCode.open(gAssembly, routineBytes)) OutOfMemory();
+    PlaceRoutines(gCode.routines());
+    PlaceWorkbench(gCode.routines());
     RegisterHostRoutines();
 
     ComputeConstants();
