@@ -81,7 +81,11 @@ public:
     // pieces, which compile to plain moves: up to 15 bytes past the template's end are written
     // too, into the room reserved for the next token, which overwrites them.
     static void Copy(uint8_t* at, const Template& t, const uint32_t* values) {
-        for (size_t i = 0; i < t.size; i += 16) std::memcpy(at + i, t.code + i, 16);
+        const uint8_t* code = t.code;
+        const size_t size = t.size;
+        std::memcpy(at, code, 16);
+        for (size_t i = 16; i < size; i += 16) std::memcpy(at + i, code + i, 16);
+        if (!values) return;   // a template with patch sites always comes with its values
         for (int i = 0; i < t.siteCount; ++i) {
             if (t.sites[i].width == 4) std::memcpy(at + t.sites[i].at, &values[i], 4);
             else std::memcpy(at + t.sites[i].at, &values[i], 2);

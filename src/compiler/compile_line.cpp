@@ -111,7 +111,14 @@ bool CompileLine(uint8_t* text, CodeBuffer& code) {
             out = code.emitter();
         }
         while (*p == ' ' || *p == '\t') ++p;
-        switch (kStart[*p]) {
+        const Start start = kStart[*p];
+        // Numbers and operators first, by tests that the processor predicts from the tokens
+        // before (a jump table's one indirect jump is predicted worse).
+        if (start == Start::Digit && !DigitStartsKeyword(p)) {
+            p = CompileNumber(p, out);
+        } else if (start == Start::Operator) {
+            out.emit(OperatorOp(*p++));
+        } else switch (start) {
             case Start::End:
                 out.emit(Op::Return);
                 code.adopt(out);
