@@ -70,6 +70,18 @@ seconds() {
   fi
 }
 
+# paired_difference RUNS A B: the median over RUNS pairs of (seconds of A - seconds of B), each
+# pair run back to back. On a shared machine the speed drifts and differs from core to core; a
+# difference of two separate medians moves with that, the median of differences taken in pairs
+# much less. The shell's own cost is the same in both halves of a pair and cancels.
+paired_difference() {
+  local runs=$1 a=$2 b=$3 i t0 t1 t2
+  for ((i = 0; i < runs; i++)); do
+    t0=$EPOCHREALTIME; eval "$a" >/dev/null; t1=$EPOCHREALTIME; eval "$b" >/dev/null; t2=$EPOCHREALTIME
+    echo "$t0 $t1 $t2"
+  done | awk '{ print ($2 - $1) - ($3 - $2) }' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
 # row NAME VALUE UNIT [NOTE]
 row() { printf '  %-30s %10s %-10s %s\n' "$1" "$2" "$3" "${4:-}" | sed 's/ *$//'; }
 head_row() { printf '  %-30s %10s\n' "$1" "$2"; }
@@ -157,12 +169,12 @@ long_line() {
   long=$(seconds 100 5 "build/zuq <$TMP/long.txt >/dev/null")
   short=$(seconds 200 10 "build/zuq <$TMP/short.txt >/dev/null")
   rep=$(seconds 10 1 "build/zuq <$TMP/repeat.txt >/dev/null")
-  once=$(calc "($long - $short) * 1e9 / $tokens")
-  steady=$(calc "($rep - $long) * 1e9 / ($LONG_REPEAT - 1) / ($tokens + 1)")
+  once=$(calc "$(paired_difference 200 "build/zuq <$TMP/long.txt" "build/zuq <$TMP/short.txt") * 1e9 / $tokens")
+  steady=$(calc "$(paired_difference 20 "build/zuq <$TMP/repeat.txt" "build/zuq <$TMP/long.txt") * 1e9 / ($LONG_REPEAT - 1) / ($tokens + 1)")
   head_row "measure" "value"
   row "process, the long line" "$(calc "$long * 1e3" 3)" "ms"
   row "process, the line \"1\"" "$(calc "$short * 1e3" 3)" "ms" "start-up through stdin"
-  row "long line, start-up removed" "$once" "ns/token" "target < 20"
+  row "long line, start-up removed" "$once" "ns/token" "target < 20 (median of 200 pairs long/short)"
   row "process, $LONG_REPEAT long lines" "$(calc "$rep * 1e3" 3)" "ms"
   row "each further long line" "$steady" "ns/token" "compile+run once the code buffer has grown"
   if [[ $COMPILE_BENCH == yes && -x build/compile_bench ]]; then
