@@ -141,7 +141,12 @@ startup() {
   row "/bin/true" "$(calc "$tru * 1e3" 3)" "ms/start"
   if [[ -n $dc ]]; then row "dc -e '4 5 + 6 7 + / p'" "$(calc "$dc * 1e3" 3)" "ms/start"; else row "dc" "-" "" "not installed"; fi
   row "zuq/true" "$(calc "$zuq / $tru")" "x"
-  [[ -n $dc ]] && row "zuq/dc" "$(calc "$zuq / $dc")" "x" "target <= 1"
+  if [[ -n $dc ]]; then
+    row "zuq/dc" "$(calc "$zuq / $dc")" "x" "target <= 1"
+    local diff
+    diff=$(paired_difference "$START_RUNS" "build/zuq '4 5 + 6 7 + /'" "dc -e '4 5 + 6 7 + / p'")
+    row "zuq - dc, run in pairs" "$(calc "$diff * 1e6" 1)" "us" "median of $START_RUNS pairs; below 0: zuq is faster"
+  fi
   echo
 }
 

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "console/console_host.h"
@@ -27,18 +28,21 @@ constexpr size_t kStageSize = 32 * 1024;
 bool CodeBuffer::open(const uint8_t* routines, size_t size) {
     fd_ = memfd_create("zuq-code", MFD_CLOEXEC);
     if (fd_ < 0) return false;
-    // The routines' last page is filled with INT3, so a routine that runs past its end traps.
+    // One write makes the routines' pages and the ring's first page. INT3 fills the rest of the
+    // routines' last page and the ring, so code that runs past its end traps at once.
     ringStart_ = (size + kPage - 1) & ~(kPage - 1);
-    std::vector<uint8_t> image(ringStart_, 0xCC);
-    std::memcpy(image.data(), routines, size);
-    if (pwrite(fd_, image.data(), ringStart_, 0) != static_cast<ssize_t>(ringStart_)) return false;
+    uint8_t traps[kPage];
+    std::memset(traps, 0xCC, sizeof traps);
+    iovec parts[] = {{const_cast<uint8_t*>(routines), size}, {traps, ringStart_ - size}, {traps, kFirstPage}};
+    if (pwritev(fd_, parts, 3, 0) != static_cast<ssize_t>(ringStart_ + kFirstPage)) return false;
+    ringCapacity_ = kFirstPage;
     void* rx = mmap(nullptr, kReserve, PROT_READ | PROT_EXEC, MAP_SHARED | MAP_NORESERVE, fd_, 0);
     void* rw = mmap(nullptr, kRing, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(ringStart_));
     if (rw == MAP_FAILED || rx == MAP_FAILED) return false;
     writable_ = static_cast<uint8_t*>(rw);
     executable_ = static_cast<const uint8_t*>(rx);
     used_ = windowOffset_ = ringStart_;
-    return growRing();
+    return true;
 }
 
 // Each line starts after the previous one, on a fresh cache line, until the ring comes round:
@@ -55,11 +59,10 @@ void CodeBuffer::beginLine(StackMode mode) {
     reserve(TokenRoom());
 }
 
-// Lengthens the ring by what is left of it, or to its first page, and fills the new bytes with
-// INT3, so code that runs past its end traps at once. The pages are faulted in as one batch (the
-// executable view maps them lazily, many pages per fault).
+// Lengthens the ring to its whole size and fills the new bytes with INT3. The pages are faulted
+// in as one batch (the executable view maps them lazily, many pages per fault).
 bool CodeBuffer::growRing() {
-    const size_t capacity = ringCapacity_ == 0 ? kFirstPage : kRing;
+    const size_t capacity = kRing;
     // Staged code may have lengthened the memfd already.
     const off_t end = static_cast<off_t>(ringStart_ + capacity);
     if (lseek(fd_, 0, SEEK_END) < end && ftruncate(fd_, end) != 0) return false;
