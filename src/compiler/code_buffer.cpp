@@ -18,11 +18,6 @@ constexpr size_t kPage = 4096;
 // The stage holds at least this much: a few pages per pwrite.
 constexpr size_t kStageSize = 32 * 1024;
 
-[[noreturn]] void OutOfMemory() {
-    console::Write("NOT ENOUGH MEMORY!\r\n");
-    console::ExitProcess(0xFFFFFFFF);
-}
-
 }  // namespace
 
 bool CodeBuffer::open(const uint8_t* routines, size_t size) {
@@ -97,7 +92,7 @@ bool CodeBuffer::flushStage(bool whole) {
 void CodeBuffer::grow(size_t bytes) {
     const bool inRing = window_ == writable_;
     if (inRing && ringCapacity_ < kRing && used_ - ringStart_ + bytes <= kRing) {
-        if (!growRing()) OutOfMemory();
+        if (!growRing()) console::ExitOutOfMemory();
         return;
     }
     if (inRing) {
@@ -106,7 +101,7 @@ void CodeBuffer::grow(size_t bytes) {
         std::memcpy(stage_.data(), writable_ + (pageStart - ringStart_), used_ - pageStart);
         windowOffset_ = pageStart;
     } else {
-        if (!flushStage(false)) OutOfMemory();
+        if (!flushStage(false)) console::ExitOutOfMemory();
         const size_t staged = used_ - windowOffset_;
         if (stage_.size() < staged + bytes + kPage) stage_.resize(staged + bytes + kStageSize);
     }
@@ -115,7 +110,7 @@ void CodeBuffer::grow(size_t bytes) {
 }
 
 void CodeBuffer::complete() {
-    if (window_ != writable_ && !flushStage(true)) OutOfMemory();
+    if (window_ != writable_ && !flushStage(true)) console::ExitOutOfMemory();
 }
 
 }  // namespace zuq

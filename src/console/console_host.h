@@ -83,4 +83,7 @@ void WriteCells(const uint8_t* chars, const uint16_t* attributes, size_t count, 
 // the terminal as it was found too.
 [[noreturn]] void ExitProcess(uint32_t code);
 
+// Ends the process as a failed allocation does: "NOT ENOUGH MEMORY!" and exit status 255.
+[[noreturn]] void ExitOutOfMemory();
+
 }  // namespace zuq::console

@@ -109,10 +109,7 @@ bool MakeRoomForInput() {
 // another wait.
 bool FillInput() {
     if (gInputEnded) return false;
-    if (!MakeRoomForInput()) {
-        Write("NOT ENOUGH MEMORY!\r\n");
-        ExitProcess(0xFFFFFFFF);
-    }
+    if (!MakeRoomForInput()) ExitOutOfMemory();
     FlushPending();  // the read may block: the user must see everything written so far
     for (;;) {
         ssize_t r = ::read(STDIN_FILENO, gIn + gInEnd, gInCapacity - gInEnd - 1);
@@ -267,6 +264,11 @@ std::string CommandLineText(int argc, char** argv) {
     }
     InputToCp850(text);
     return text;
+}
+
+[[noreturn]] void ExitOutOfMemory() {
+    Write("NOT ENOUGH MEMORY!\r\n");
+    ExitProcess(0xFFFFFFFF);
 }
 
 void InputToCp850(std::string& text) {

@@ -7,7 +7,6 @@
 #include "console/screen.h"
 #include "driver/exit_code.h"
 #include "driver/run_routines.h"
-#include "driver/texts.h"
 #include "engine/cells.h"
 #include "engine/bessel.h"
 #include "engine/fragment_catalogue.h"
@@ -29,11 +28,6 @@ CodeBuffer gCode;
 // buffer's memfd afterwards), then the templates, which stay here as plain data.
 // (The last template is followed by 16 spare bytes: templates are copied in 16-byte pieces.)
 alignas(64) uint8_t gAssembly[96 * 1024 + 16];
-
-[[noreturn]] void OutOfMemory() {
-    console::Write(texts::OutOfMemory());
-    console::ExitProcess(0xFFFFFFFF);
-}
 
 void RegisterHostRoutines() {
     auto set = [](HostOp op, HostRoutine r) { gCells.hostRoutines[static_cast<size_t>(op)] = r; };
@@ -88,7 +82,7 @@ void StartUp() {
         std::abort();
     }
     BuildCatalogue(a);
-    if (!gCode.open(gAssembly, routineBytes)) OutOfMemory();
+    if (!gCode.open(gAssembly, routineBytes)) console::ExitOutOfMemory();
     PlaceRoutines(gCode.routines());
     PlaceWorkbench(gCode.routines());
     RegisterHostRoutines();

@@ -5,7 +5,6 @@
 namespace zuq::texts {
 namespace {
 
-constexpr auto kOutOfMemory = cp850::Text(u8"NOT ENOUGH MEMORY!\r\n");
 
 constexpr auto kUsage = cp850::Text(
     u8"Evalúa expresiones aritméticas en Notación Polaca Inversa (ZUQ)\r\n"
@@ -68,7 +67,6 @@ constexpr auto kHelp = cp850::Text(
 
 }  // namespace
 
-std::string_view OutOfMemory() { return kOutOfMemory.view(); }
 std::string_view Usage() { return kUsage.view(); }
 std::string_view Banner() { return kBanner.view(); }
 std::string_view TitleLine() { return kTitle.view(); }

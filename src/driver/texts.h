@@ -5,7 +5,6 @@
 
 namespace zuq::texts {
 
-std::string_view OutOfMemory();
 std::string_view Usage();
 std::string_view Banner();
 std::string_view TitleLine();   // the banner's first line, without its CR LF

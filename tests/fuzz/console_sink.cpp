@@ -24,5 +24,6 @@ void ClearScreen(uint16_t, const ScreenInfo&) {}
 void WriteCells(const uint8_t*, const uint16_t*, size_t, uint16_t, ScreenInfo&) {}
 
 [[noreturn]] void ExitProcess(uint32_t code) { siglongjmp(*gEndOfProcess, static_cast<int>(code & 0xFF) + 1); }
+[[noreturn]] void ExitOutOfMemory() { ExitProcess(0xFFFFFFFF); }
 
 }  // namespace zuq::console
