@@ -223,6 +223,58 @@ TEST(Hardening, ExitBeforeTheRestOfTheInput) {
     EXPECT_EQ(r.status, 0);
 }
 
+// Lines of every length from a few bytes of code to several pages, so that their code starts all
+// over the code ring and runs past its end into memory written by other means.
+TEST(Hardening, LinesOfCodeAcrossTheRingsEnd) {
+    std::string input;
+    std::vector<std::string> expected;
+    for (int line = 0; line < 1506; ++line) {
+        // "CLST 1 2 + ... k +": k (k + 1) / 2; the last lines many pages long
+        const long k = line < 1500 ? 1 + (line * 37) % 500 : 11111 * (line - 1499) + 1234;
+        input += line % 3 == 0 ? "HPSTACK 1" : "CLST 1";
+        for (long i = 2; i <= k; ++i) input += " " + std::to_string(i) + " +";
+        input += "\n";
+        char sum[32];   // %G, with the three exponent digits zuq writes
+        std::snprintf(sum, sizeof sum, "%G\n", k * (k + 1) / 2.0);
+        std::string text = sum;
+        if (const size_t e = text.find("E+"); e != std::string::npos) text.insert(e + 2, "0");
+        expected.push_back(text);
+        if (line % 3 == 0) {   // back to the 8-level stack for the next line
+            input += "HPSTACK\n";
+            expected.push_back("-1.#UND\n");
+        }
+    }
+    auto r = RunZuqGuarded({}, input);
+    ExpectSurvived(r, "lines across the ring");
+    Session s = SplitAtPrompts(r);
+    ASSERT_EQ(s.replies.size(), expected.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(s.replies[i], expected[i]) << "line " << i;
+}
+
+// Lines whose ends fall on and around the input buffer's first sizes, the last one without LF.
+TEST(Hardening, LinesAroundTheInputBuffersSize) {
+    std::string input;
+    std::vector<std::string> expected;
+    int n = 0;
+    for (size_t length : {65534u, 65535u, 65536u, 65537u, 131071u, 131072u, 131073u, 262145u}) {
+        ++n;
+        std::string line = "CLST " + std::to_string(n) + " " + std::to_string(n) + " +";
+        line.insert(5, length - line.size(), ' ');
+        input += line + (n % 2 ? "\r\n" : "\n") + "CLST 3 4 *\n";
+        expected.push_back(std::to_string(2 * n) + "\n");
+        expected.push_back("12\n");
+    }
+    std::string last = "CLST 5 6 +";
+    last.insert(5, 65535 - last.size(), ' ');
+    input += last;
+    expected.push_back("11\n");
+    auto r = RunZuqGuarded({}, input);
+    ExpectSurvived(r, "lines around the buffer's size");
+    Session s = SplitAtPrompts(r);
+    ASSERT_EQ(s.replies.size(), expected.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(s.replies[i], expected[i]) << "line " << i;
+}
+
 TEST(Hardening, AMillionLines) {
     constexpr size_t kLines = 1000000;
     std::string input;
