@@ -138,9 +138,9 @@ uint8_t* CutLine(size_t end) {
 uint8_t* ReadStreamLine() {
     size_t searched = 0;   // bytes after gInPos known to hold no LF
     for (;;) {
-        const char* from = gIn + gInPos + searched;
-        if (auto* lf = static_cast<const char*>(std::memchr(from, '\n', gInEnd - gInPos - searched)))
-            return CutLine(size_t(lf - gIn));
+        const size_t unsearched = gInEnd - gInPos - searched;
+        const auto* lf = unsearched ? static_cast<const char*>(std::memchr(gIn + gInPos + searched, '\n', unsearched)) : nullptr;
+        if (lf) return CutLine(size_t(lf - gIn));
         searched = gInEnd - gInPos;
         if (!FillInput()) return gInPos == gInEnd ? nullptr : CutLine(gInEnd);
     }
