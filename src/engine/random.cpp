@@ -3,7 +3,7 @@
 // the C library's rand, seeded from the clock, taken to 15 bits.
 #include "engine/random.h"
 
-#include <sys/platform/x86.h>
+#include <cpuid.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -98,8 +98,8 @@ void SelectRandomSource() {
     (void)std::rand();
     char probe;
     if (::syscall(SYS_getrandom, &probe, 0, 0) == 0) gCells.randomSource = 2;
-    // The C library has asked the processor already (CPUID traps to the hypervisor in a VM).
-    if (CPU_FEATURE_ACTIVE(RDRAND)) gCells.randomSource = 1;
+    unsigned eax, ebx, ecx, edx;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_RDRND)) gCells.randomSource = 1;
 }
 
 // glibc's rand has 31 bits; its high 15 are taken.
