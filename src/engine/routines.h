@@ -1,4 +1,5 @@
-// The shared run-time routines, assembled once at start-up into sealed executable memory.
+// The shared run-time routines, assembled once at start-up and placed at the start of the code
+// buffer's memfd, where no view is writable.
 #pragma once
 
 #include <cstdint>

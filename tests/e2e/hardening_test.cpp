@@ -547,6 +547,7 @@ TEST(Hardening, MemoryOfSixteenMebibyteLines) {
 
 struct Mapping {
     std::string line, perms, name;
+    unsigned long offset = 0;   // in the file mapped
 };
 
 std::vector<Mapping> Maps(pid_t pid) {
@@ -558,6 +559,7 @@ std::vector<Mapping> Maps(pid_t pid) {
         std::string range, offset, device, inode;
         fields >> range >> m.perms >> offset >> device >> inode;
         std::getline(fields >> std::ws, m.name);
+        m.offset = std::stoul(offset, nullptr, 16);
         maps.push_back(m);
     }
     return maps;
@@ -579,6 +581,8 @@ TEST(Hardening, CodeIsNeverWritableAndExecutable) {
         if (m.name == "/memfd:zuq-code" || m.name == "/memfd:zuq-code (deleted)") {
             codeRx |= x && !w;
             codeRw |= w && !x;
+            // the run-time routines at the memfd's start have no writable view
+            if (w) EXPECT_GT(m.offset, 0u) << "the routines are writable: " << m.line;
         }
     }
     std::string listing;
