@@ -28,12 +28,38 @@ Template Finish(FragmentAsm& a, size_t start, Op op) {
     return t;
 }
 
+// The HP conventions' bytes, assembled once for every HP variant built around a body's bytes.
+struct Piece {
+    const uint8_t* code;
+    size_t size;
+};
+struct Conventions {
+    Piece capture, lift, drop;
+};
+
+template <class Emit>
+Piece AssemblePiece(FragmentAsm& a, Emit emit) {
+    const size_t start = a.getSize();
+    emit();
+    return {a.bytes() + start, a.getSize() - start};
+}
+
+Conventions AssembleConventions(FragmentAsm& a) {
+    a.selectHpVariant(true);
+    try {
+        return {AssemblePiece(a, [&] { a.hpCaptureLastX(); }), AssemblePiece(a, [&] { a.hpLift(); }),
+                AssemblePiece(a, [&] { a.hpDrop(); })};
+    } catch (const Xbyak::Error& e) {
+        Abort(e.what(), -1);
+    }
+}
+
 // All templates are assembled one after the other by one assembler; each knows its start. The
 // 8-level variant is the body alone (the HP conventions are empty there). The HP variant puts the
 // row's conventions around the body: around the same bytes when the body does not ask which
 // variant it is (the bytes are position-independent: templates are copied anywhere), and the
 // very same template when there are no conventions either.
-void Build(FragmentAsm& a, const Operation& row) {
+void Build(FragmentAsm& a, const Operation& row, const Conventions& hp) {
     size_t start = a.getSize();
     a.siteCount = 0;
     a.selectHpVariant(false);
@@ -46,12 +72,18 @@ void Build(FragmentAsm& a, const Operation& row) {
     }
     start = a.getSize();
     a.siteCount = 0;
-    a.selectHpVariant(true);
-    if (row.capture) a.hpCaptureLastX();
-    if (oneBody) a.append(eight.code, eight.size, eight.sites, eight.siteCount);
-    else row.body(a);
-    if (row.ending == Ending::Lift) a.hpLift();
-    if (row.ending == Ending::Drop) a.hpDrop();
+    if (oneBody) {
+        if (row.capture) a.db(hp.capture.code, hp.capture.size);
+        a.append(eight.code, eight.size, eight.sites, eight.siteCount);
+        if (row.ending == Ending::Lift) a.db(hp.lift.code, hp.lift.size);
+        if (row.ending == Ending::Drop) a.db(hp.drop.code, hp.drop.size);
+    } else {
+        a.selectHpVariant(true);
+        if (row.capture) a.hpCaptureLastX();
+        row.body(a);
+        if (row.ending == Ending::Lift) a.hpLift();
+        if (row.ending == Ending::Drop) a.hpDrop();
+    }
     Slot(StackMode::Hp, row.id) = Finish(a, start, row.id);
 }
 
@@ -63,6 +95,7 @@ size_t gLongest = 0;
 }  // namespace catalogue
 
 void BuildCatalogue(FragmentAsm& a) {
+    const Conventions hp = AssembleConventions(a);
     const std::span<const Operation> tables[] = {
         LineOperations(),  ArithmeticOperations(),  StackModelOperations(), StackOperations(),
         AngleOperations(), LogarithmOperations(), SexagesimalOperations(),  OutputOperations(),
@@ -74,7 +107,7 @@ void BuildCatalogue(FragmentAsm& a) {
             if (slot) Abort("operation defined twice", static_cast<int>(row.id));
             slot = &row;
             try {
-                Build(a, row);
+                Build(a, row, hp);
             } catch (const Xbyak::Error& e) {
                 Abort(e.what(), static_cast<int>(row.id));
             }
