@@ -88,10 +88,12 @@ bool CodeBuffer::flushStage(bool whole) {
 }
 
 // The ring is full, or the stage: code goes on in the stage, from the start of the page it is on,
-// whose bytes so far come along.
+// whose bytes so far come along. The ring grows to its whole size only for a short line: the
+// pages of a long one cost less made through the stage.
 void CodeBuffer::grow(size_t bytes) {
     const bool inRing = window_ == writable_;
-    if (inRing && ringCapacity_ < kRing && used_ - ringStart_ + bytes <= kRing) {
+    const bool shortLine = used_ - start_ + bytes <= kLineRoom;
+    if (inRing && ringCapacity_ < kRing && shortLine && used_ - ringStart_ + bytes <= kRing) {
         if (!growRing()) console::ExitOutOfMemory();
         return;
     }
