@@ -46,21 +46,22 @@ public:
     struct Emitter {
         uint8_t* at;
         uint8_t* roomEnd;   // `at` beyond this: reserve before the next token
-        StackMode mode;
+        const Template* variants;   // the stack mode, as the row of its templates
 
         bool needsRoom() const { return at > roomEnd; }
         // Appends the operation's variant for the stack mode, `values` written into its patch sites.
         void emit(Op op, const uint32_t* values = nullptr) {
-            const Template& t = TemplateOf(op, mode);
+            const Template& t = variants[static_cast<size_t>(op)];
             Copy(at, t, values);
             at += t.size;
-            if (op == Op::HpStack) [[unlikely]] mode = mode == StackMode::Hp ? StackMode::EightLevel : StackMode::Hp;
+            if (op == Op::HpStack) [[unlikely]]
+                variants = Variants(ModeOf(variants) == StackMode::Hp ? StackMode::EightLevel : StackMode::Hp);
         }
     };
-    Emitter emitter() const { return {window_ + (used_ - windowOffset_), windowEnd_ - TokenRoom(), mode_}; }
+    Emitter emitter() const { return {window_ + (used_ - windowOffset_), windowEnd_ - TokenRoom(), Variants(mode_)}; }
     void adopt(const Emitter& e) {
         used_ = windowOffset_ + static_cast<size_t>(e.at - window_);
-        mode_ = e.mode;
+        mode_ = ModeOf(e.variants);
     }
 
     void emit(Op op, const uint32_t* values = nullptr) {

@@ -32,9 +32,13 @@ extern Template gTemplates[2][static_cast<size_t>(Op::Count)];
 extern size_t gLongest;
 }  // namespace catalogue
 
-inline const Template& TemplateOf(Op op, StackMode mode) {
-    return catalogue::gTemplates[static_cast<size_t>(mode)][static_cast<size_t>(op)];
+// Every operation's template in one stack mode, indexed by Op.
+inline const Template* Variants(StackMode mode) { return catalogue::gTemplates[static_cast<size_t>(mode)]; }
+inline StackMode ModeOf(const Template* variants) {
+    return variants == Variants(StackMode::Hp) ? StackMode::Hp : StackMode::EightLevel;
 }
+
+inline const Template& TemplateOf(Op op, StackMode mode) { return Variants(mode)[static_cast<size_t>(op)]; }
 
 // The longest template: the code buffer keeps this much room free before each token.
 inline size_t LongestTemplate() { return catalogue::gLongest; }
