@@ -45,8 +45,11 @@ bool CodeBuffer::open(const uint8_t* routines, size_t size) {
 // (self-modifying code), while code written a thousand lines ago has left its caches. A line
 // that ran past the ring starts the next at the beginning again.
 void CodeBuffer::beginLine(StackMode mode) {
-    const size_t next = (used_ - ringStart_ + 63) & ~size_t{63};
-    start_ = used_ = ringStart_ + (next + kLineRoom > kRing ? 0 : next);
+    size_t next = (used_ - ringStart_ + 63) & ~size_t{63};
+    if (next + kLineRoom > kRing) next = 0;
+    // A long line goes on past the ring's first page without making the rest of the ring.
+    if (next + kLineRoom > ringCapacity_ && !growRing()) console::ExitOutOfMemory();
+    start_ = used_ = ringStart_ + next;
     mode_ = mode;
     window_ = writable_;
     windowEnd_ = writable_ + ringCapacity_;

@@ -228,9 +228,9 @@ TEST(Hardening, ExitBeforeTheRestOfTheInput) {
 TEST(Hardening, LinesOfCodeAcrossTheRingsEnd) {
     std::string input;
     std::vector<std::string> expected;
-    for (int line = 0; line < 1506; ++line) {
-        // "CLST 1 2 + ... k +": k (k + 1) / 2; the last lines many pages long
-        const long k = line < 1500 ? 1 + (line * 37) % 500 : 11111 * (line - 1499) + 1234;
+    for (int line = 0; line < 1507; ++line) {
+        // "CLST 1 2 + ... k +": k (k + 1) / 2; the first and the last lines many pages long
+        const long k = line == 0 ? 1500 : line < 1501 ? 1 + (line * 37) % 500 : 11111 * (line - 1500) + 1234;
         input += line % 3 == 0 ? "HPSTACK 1" : "CLST 1";
         for (long i = 2; i <= k; ++i) input += " " + std::to_string(i) + " +";
         input += "\n";
