@@ -82,6 +82,16 @@ paired_difference() {
   done | awk '{ print ($2 - $1) - ($3 - $2) }' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
+# paired_ratio RUNS A B: the median over RUNS pairs of (seconds of A / seconds of B), for commands
+# long enough that the shell's cost does not count.
+paired_ratio() {
+  local runs=$1 a=$2 b=$3 i t0 t1 t2
+  for ((i = 0; i < runs; i++)); do
+    t0=$EPOCHREALTIME; eval "$a" >/dev/null; t1=$EPOCHREALTIME; eval "$b" >/dev/null; t2=$EPOCHREALTIME
+    echo "$t0 $t1 $t2"
+  done | awk '{ print ($2 - $1) / ($3 - $2) }' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
 # row NAME VALUE UNIT [NOTE]
 row() { printf '  %-30s %10s %-10s %s\n' "$1" "$2" "$3" "${4:-}" | sed 's/ *$//'; }
 head_row() { printf '  %-30s %10s\n' "$1" "$2"; }
@@ -124,6 +134,7 @@ batch() {
   if [[ -n $dc ]]; then row "dc" "$(calc "$dc * 1e6 / $BATCH_LINES" 3)" "us/line"; else row "dc" "-" "" "not installed"; fi
   if [[ -n $bc ]]; then row "bc -l" "$(calc "$bc * 1e6 / $BATCH_LINES" 3)" "us/line"; else row "bc -l" "-" "" "not installed"; fi
   row "zuq/floor" "$(calc "$zuq / $floor")" "x" "target <= 2"
+  row "zuq/floor, run in pairs" "$(calc "$(paired_ratio 10 "build/zuq <$TMP/zuq.txt" "build/floor_calc <$TMP/floor.txt")")" "x" "median of 10 pairs"
   [[ -n $bc ]] && row "bc/zuq" "$(calc "$bc / $zuq")" "x" "zuq is this many times faster than bc"
   [[ -n $dc ]] && row "dc/zuq" "$(calc "$dc / $zuq")" "x" "zuq is this many times faster than dc"
   echo
