@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_checks.h"
 #include "run_zuq.h"
 
 namespace zuq::test {
@@ -188,16 +189,7 @@ TEST(Display, FormatPersistsAcrossLines) {
     }
 }
 
-const std::string kUnd = "-1.#UND";
-
-std::string Listing(const std::vector<std::string>& rows) {
-    static const char* kNames8 = "DCBATZYX";
-    static const char* kNamesHp = "TZYX";
-    const char* names = rows.size() == 8 ? kNames8 : kNamesHp;
-    std::string s;
-    for (size_t i = 0; i < rows.size(); ++i) s += std::string(1, names[i]) + "=  " + rows[i] + "\n";
-    return s;
-}
+const std::string& kUnd = kUndefined;
 
 TEST(Display, StackListing) {
     struct Case {
@@ -205,34 +197,27 @@ TEST(Display, StackListing) {
         std::string last;   // reply to the last line
     };
     const std::vector<Case> cases = {
-        {{"PRST"}, "\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd})},
-        {{"1 2 PRST"}, "\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "1", "2"})},
-        {{"1 2", "prstack"}, "\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "1", "2"})},
-        {{"1 2 3 4 5 6 7 8 PRST"}, "\n" + Listing({"1", "2", "3", "4", "5", "6", "7", "8"})},
-        {{"FIX:2 2.5 PRST"}, "\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "2.5"})},
+        {{"PRST"}, StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd})},
+        {{"1 2 PRST"}, StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "1", "2"})},
+        {{"1 2", "prstack"}, StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "1", "2"})},
+        {{"1 2 3 4 5 6 7 8 PRST"}, StackListing({"1", "2", "3", "4", "5", "6", "7", "8"})},
+        {{"FIX:2 2.5 PRST"}, StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "2.5"})},
         {{"FIX:2 2.5 PRST", ""}, "2.50\n"},
-        {{"FIX:2 2.5 PRST OUT"}, "\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "2.5"}) + "2.50\n"},
+        {{"FIX:2 2.5 PRST OUT"}, StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "2.5"}) + "2.50\n"},
         {{"HEX:3 2.5 PRST", ""}, "4000_A000_0000_0000_0000\n"},
         {{"FMT:0 2.5 PRST", ""}, ""},
         {{"FMT:0x17 2.5", "ALL"}, "2.5\n"},
-        {{"2 PRST 3 OUT"}, "\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "2"}) + "3\n"},
-        {{"ENG:3 1 3 / 2.5 PRST"}, "\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "0.333333", "2.5"})},
-        {{"2 OUT PRST"}, "2\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "2"})},
-        {{"1 0 / 0 0 / PRST"}, "\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "+1.#INF", "-1.#NaN"})},
-        {{"HPSTACK PRST"}, "\n" + Listing({"0", "0", "0", "0"})},
-        {{"HPSTACK", "CLST", "PRST"}, "\n" + Listing({"0", "0", "0", "0"})},
-        {{"HPSTACK 1 2 3 4 5 PRST"}, "\n" + Listing({"2", "3", "4", "5"})},
+        {{"2 PRST 3 OUT"}, StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "2"}) + "3\n"},
+        {{"ENG:3 1 3 / 2.5 PRST"}, StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "0.333333", "2.5"})},
+        {{"2 OUT PRST"}, "2" + StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "2"})},
+        {{"1 0 / 0 0 / PRST"}, StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "+1.#INF", "-1.#NaN"})},
+        {{"HPSTACK PRST"}, StackListing({"0", "0", "0", "0"})},
+        {{"HPSTACK", "CLST", "PRST"}, StackListing({"0", "0", "0", "0"})},
+        {{"HPSTACK 1 2 3 4 5 PRST"}, StackListing({"2", "3", "4", "5"})},
         {{"HPSTACK FIX:3 2.5 PRST", ""}, "2.500\n"},
-        {{"HPSTACK 1 2 OUT PRST"}, "2\n" + Listing({"0", "0", "1", "2"})},
+        {{"HPSTACK 1 2 OUT PRST"}, "2" + StackListing({"0", "0", "1", "2"})},
     };
-    for (const auto& c : cases) {
-        std::string trace;
-        for (auto& l : c.lines) trace += "[" + l + "] ";
-        SCOPED_TRACE(trace);
-        Session s = RunLines(c.lines);
-        ASSERT_EQ(s.replies.size(), c.lines.size() + 1);
-        EXPECT_EQ(s.replies[c.lines.size() - 1], c.last);
-    }
+    for (const auto& c : cases) ExpectLastReply(c.lines, c.last);
 }
 
 TEST(Display, ShowAndDrop) {
@@ -248,23 +233,16 @@ TEST(Display, ShowAndDrop) {
         {{"1 2 OUTP OUTP", ""}, {"21\n", kUnd + "\n"}},
         {{"1 2 OUTPUT", ""}, {"2\n", "1\n"}},
         {{"FIX:2 1 1.5 OUTP", ""}, {"1.50\n", "1.00\n"}},
-        {{"OUTP", "PRST"}, {kUnd + "\n", "\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd})}},
+        {{"OUTP", "PRST"}, {kUnd + "\n", StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd})}},
         {{"1 2 1 0 / OUTP", "OUTP OUTP"}, {"+1.#INF\n", "+1.#INF+1.#INF\n"}},
         {{"0 0 / OUTP", ""}, {"-1.#NaN\n", "-1.#NaN\n"}},
         {{"ENG:3 8 OUTP", ""}, {"8.000E+0000\n", kUnd + "\n"}},
         {{"HEX:0 1 OUTP", ""}, {"3F80_0000\n", kUnd + "\n"}},
         // HP mode: the drop replicates T
-        {{"HPSTACK 1 2 3 4 OUTP PRST"}, {"4\n" + Listing({"1", "1", "2", "3"})}},
+        {{"HPSTACK 1 2 3 4 OUTP PRST"}, {"4" + StackListing({"1", "1", "2", "3"})}},
         {{"HPSTACK 7 OUTP OUTP", ""}, {"70\n", "0\n"}},
     };
-    for (const auto& c : cases) {
-        std::string trace;
-        for (auto& l : c.lines) trace += "[" + l + "] ";
-        SCOPED_TRACE(trace);
-        Session s = RunLines(c.lines);
-        ASSERT_EQ(s.replies.size(), c.lines.size() + 1);
-        for (size_t i = 0; i < c.replies.size(); ++i) EXPECT_EQ(s.replies[i], c.replies[i]) << "line " << i;
-    }
+    for (const auto& c : cases) ExpectReplies(c.lines, c.replies);
 }
 
 // Formatting leaves a full stack intact.
@@ -282,7 +260,7 @@ TEST(Display, FullStackSurvivesEveryFormat) {
         SCOPED_TRACE(line);
         Session s = RunLines({line});
         ASSERT_GE(s.replies.size(), 1u);
-        EXPECT_EQ(s.replies[0], c.shown + "\n" + Listing({kUnd, kUnd, "1", "2", "3", "4", "5", "6"}));
+        EXPECT_EQ(s.replies[0], c.shown + StackListing({kUnd, kUnd, "1", "2", "3", "4", "5", "6"}));
     }
 }
 
@@ -291,7 +269,7 @@ TEST(Display, StackFaultPersistsUntilCleared) {
         std::vector<std::string> lines;
         std::vector<std::string> replies;
     };
-    const std::string und8 = "\n" + Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd});
+    const std::string und8 = StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd});
     const std::vector<std::string> over(8, "+1.#FLW"), under(8, "-1.#FLW");
     const std::vector<Case> cases = {
         // a live fault lasts until CLST or HPSTACK
@@ -302,23 +280,16 @@ TEST(Display, StackFaultPersistsUntilCleared) {
         {{"5 + CLST PRST"}, {und8}},
         // once listed, only CLST forgets it
         {{"1 2 3 4 5 6 7 8 9 PRST", "", "HPSTACK", "CLST"},
-         {"\n" + Listing(over), "+1.#FLW\n", "+1.#FLW\n", "0\n"}},
+         {StackListing(over), "+1.#FLW\n", "+1.#FLW\n", "0\n"}},
         {{"5 + PRST", "HPSTACK PRST", "CLST PRST"},
-         {"\n" + Listing(under), "\n" + Listing({"-1.#FLW", "-1.#FLW", "-1.#FLW", "-1.#FLW"}),
-          "\n" + Listing({"0", "0", "0", "0"})}},
-        {{"5 +", "PRST", "CLST", "1 2 3 4 5 6 7 8 9 PRST"}, {"-1.#FLW\n", "\n" + Listing(under), kUnd + "\n", "\n" + Listing(over)}},
+         {StackListing(under), StackListing({"-1.#FLW", "-1.#FLW", "-1.#FLW", "-1.#FLW"}),
+          StackListing({"0", "0", "0", "0"})}},
+        {{"5 +", "PRST", "CLST", "1 2 3 4 5 6 7 8 9 PRST"}, {"-1.#FLW\n", StackListing(under), kUnd + "\n", StackListing(over)}},
         // the listing keeps the direction it captured
-        {{"5 + PRST", "CLST 1 2 3 4 5 6 7 8 9"}, {"\n" + Listing(under), "+1.#FLW\n"}},
-        {{"5 + PRST", "HPSTACK 1 2 3 4 5 6 7 8 9"}, {"\n" + Listing(under), "-1.#FLW\n"}},
+        {{"5 + PRST", "CLST 1 2 3 4 5 6 7 8 9"}, {StackListing(under), "+1.#FLW\n"}},
+        {{"5 + PRST", "HPSTACK 1 2 3 4 5 6 7 8 9"}, {StackListing(under), "-1.#FLW\n"}},
     };
-    for (const auto& c : cases) {
-        std::string trace;
-        for (auto& l : c.lines) trace += "[" + l + "] ";
-        SCOPED_TRACE(trace);
-        Session s = RunLines(c.lines);
-        ASSERT_EQ(s.replies.size(), c.lines.size() + 1);
-        for (size_t i = 0; i < c.replies.size(); ++i) EXPECT_EQ(s.replies[i], c.replies[i]) << "line " << i;
-    }
+    for (const auto& c : cases) ExpectReplies(c.lines, c.replies);
 }
 
 TEST(Display, NumbersAreNotLocalised) {

@@ -34,6 +34,33 @@ inline std::string StackListing(const std::vector<std::string>& rows) {
     return s;
 }
 
+// "[line] [line] ", naming a session's lines in failure messages.
+inline std::string Trace(const std::vector<std::string>& lines) {
+    std::string t;
+    for (const auto& l : lines) t += "[" + l + "] ";
+    return t;
+}
+
+// Runs `lines` in one session: every line has its reply (the last prompt is followed by none),
+// and the replies start with `replies`. The session comes back for further checks.
+inline Session ExpectReplies(const std::vector<std::string>& lines, const std::vector<std::string>& replies) {
+    SCOPED_TRACE(Trace(lines));
+    Session s = RunLines(lines);
+    EXPECT_EQ(s.replies.size(), lines.size() + 1);
+    if (s.replies.size() != lines.size() + 1) return s;
+    for (size_t i = 0; i < replies.size(); ++i) EXPECT_EQ(s.replies[i], replies[i]) << "line " << i;
+    return s;
+}
+
+// The same, checking the last line's reply alone.
+inline Session ExpectLastReply(const std::vector<std::string>& lines, const std::string& last) {
+    SCOPED_TRACE(Trace(lines));
+    Session s = RunLines(lines);
+    EXPECT_EQ(s.replies.size(), lines.size() + 1);
+    if (s.replies.size() == lines.size() + 1) EXPECT_EQ(s.replies[lines.size() - 1], last);
+    return s;
+}
+
 // The values of a PRST text, deepest first.
 inline std::vector<std::string> ListedValues(const std::string& listing) {
     std::vector<std::string> values;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_checks.h"
 #include "run_zuq.h"
 
 namespace zuq::test {
@@ -217,9 +218,7 @@ TEST(Errors, ExitStatusIsTheLastErrorAndIsNeverReset) {
         {{"0x", "2 3 +", "EXIT"}, 1},
     };
     for (const auto& c : cases) {
-        std::string trace;
-        for (auto& l : c.lines) trace += "[" + l + "] ";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(Trace(c.lines));
         Session s = RunLines(c.lines);
         EXPECT_EQ(s.status, c.status);
     }

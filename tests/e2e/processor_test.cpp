@@ -97,12 +97,6 @@ TEST(Processor, PrecisionChangesWithinALine) {
     EXPECT_EQ(HexLevels(line, 2), (std::vector<std::string>{kThirdNear, "3FFD_AAAA_AB00_0000_0000"})) << line;
 }
 
-std::string Trace(const std::vector<std::string>& lines) {
-    std::string t;
-    for (auto& l : lines) t += "[" + l + "] ";
-    return t;
-}
-
 // Settings carry over between lines, through displays; CLST and HPSTACK reset them.
 TEST(Processor, SettingsAcrossLines) {
     struct SessionCase {
@@ -122,13 +116,7 @@ TEST(Processor, SettingsAcrossLines) {
         {{"FPUR:2 2 ENG:3", "1 7 / HEX:3"}, {"2.000E+0000\n", kSeventhUp + "\n"}},
         {{"FPUR:1 PRST", "1 3 / HEX:3"}, {StackListing(std::vector<std::string>(8, kUndefined)), kThirdDown + "\n"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Trace(c.lines));
-        Session s = RunLines(c.lines);
-        ASSERT_EQ(s.replies.size(), c.lines.size() + 1);
-        for (size_t i = 0; i < c.replies.size(); ++i) EXPECT_EQ(s.replies[i], c.replies[i]) << "line " << i;
-        EXPECT_EQ(s.status, 0);
-    }
+    for (const auto& c : cases) EXPECT_EQ(ExpectReplies(c.lines, c.replies).status, 0) << Trace(c.lines);
 }
 
 // Literals are converted when their line is compiled: the rounding set by an earlier line applies,
@@ -146,12 +134,7 @@ TEST(Processor, LiteralsFollowTheSettingOfEarlierLines) {
         {{"FPUR:1 0.1 HEX:3", "0.1"}, {near1, down1}},
         {{"FPUR:3 HEX:3", "0.3 0.1"}, {kUnd, down1}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Trace(c.lines));
-        Session s = RunLines(c.lines);
-        ASSERT_EQ(s.replies.size(), c.lines.size() + 1);
-        for (size_t i = 0; i < c.replies.size(); ++i) EXPECT_EQ(s.replies[i], c.replies[i]) << "line " << i;
-    }
+    for (const auto& c : cases) ExpectReplies(c.lines, c.replies);
 }
 
 // The 12 bytes EBX, EDX, ECX of a CPUID leaf, as the test process sees them.

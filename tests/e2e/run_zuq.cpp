@@ -205,27 +205,31 @@ bool LiveZuq::Write(const std::string& bytes) {
     return true;
 }
 
+bool LiveZuq::readSome(std::chrono::steady_clock::time_point deadline) {
+    const int wait = MillisecondsLeft(deadline);
+    if (wait == 0) return false;
+    pollfd fd{outFd_, POLLIN, 0};
+    if (poll(&fd, 1, wait) <= 0) return true;
+    char buf[65536];
+    ssize_t n = read(outFd_, buf, sizeof buf);
+    if (n > 0) {
+        out_.append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+        close(outFd_);
+        outFd_ = -1;
+    }
+    return true;
+}
+
 bool LiveZuq::ReadUntil(const std::string& text, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    char buf[65536];
     for (;;) {
         size_t at = out_.find(text, seen_);
         if (at != std::string::npos) {
             seen_ = at + text.size();
             return true;
         }
-        if (outFd_ < 0) return false;
-        const int wait = MillisecondsLeft(deadline);
-        if (wait == 0) return false;
-        pollfd fd{outFd_, POLLIN, 0};
-        if (poll(&fd, 1, wait) <= 0) continue;
-        ssize_t n = read(outFd_, buf, sizeof buf);
-        if (n > 0) {
-            out_.append(buf, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            close(outFd_);
-            outFd_ = -1;
-        }
+        if (outFd_ < 0 || !readSome(deadline)) return false;
     }
 }
 
@@ -233,20 +237,8 @@ int LiveZuq::Finish(int seconds) {
     if (in_ >= 0) close(in_);
     in_ = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    char buf[65536];
-    while (outFd_ >= 0) {
-        const int wait = MillisecondsLeft(deadline);
-        if (wait == 0) return -1;   // the destructor kills it
-        pollfd fd{outFd_, POLLIN, 0};
-        if (poll(&fd, 1, wait) <= 0) continue;
-        ssize_t n = read(outFd_, buf, sizeof buf);
-        if (n > 0) {
-            out_.append(buf, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            close(outFd_);
-            outFd_ = -1;
-        }
-    }
+    while (outFd_ >= 0)
+        if (!readSome(deadline)) return -1;   // the destructor kills it
     int status;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     pid_ = -1;

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
     int Finish(int seconds = 30);
 
 private:
+    // Appends what the child writes before `deadline`, one read at most; false once the time is up.
+    bool readSome(std::chrono::steady_clock::time_point deadline);
+
     pid_t pid_ = -1;
     int in_ = -1, outFd_ = -1;
     size_t seen_ = 0;   // output already searched by ReadUntil

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_checks.h"
 #include "run_zuq.h"
 
 namespace zuq::test {
@@ -53,9 +54,7 @@ TEST(Session, ExitEndsAtOnceDiscardingPendingOutput) {
         {{"HPSTACK", "EXIT"}, kPrompt + "0\n\nZUQ\\HP: ", 0},
     };
     for (const auto& c : cases) {
-        std::string trace;
-        for (auto& l : c.lines) trace += "[" + l + "] ";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(Trace(c.lines));
         Session s = RunLines(c.lines);
         EXPECT_EQ(s.out, kBanner + c.afterBanner);
         EXPECT_EQ(s.status, c.status);

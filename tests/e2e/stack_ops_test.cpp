@@ -192,13 +192,7 @@ TEST(StackOps, LastxSurvivesClstAndHpstack) {
         {{"HPSTACK 3 4 +", "CLST LASTx"}, "4\n"},
         {{"1 3 / STO", "CLST RCL HEX:3"}, "3FFD_AAAA_AAAA_AAAA_AAAB\n"},
     };
-    for (const auto& c : cases) {
-        std::string trace;
-        for (auto& l : c.lines) trace += "[" + l + "] ";
-        Session s = RunLines(c.lines);
-        ASSERT_EQ(s.replies.size(), c.lines.size() + 1) << trace;
-        EXPECT_EQ(s.replies[c.lines.size() - 1], c.last) << trace;
-    }
+    for (const auto& c : cases) ExpectLastReply(c.lines, c.last);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_checks.h"
 #include "run_zuq.h"
 
 namespace zuq::test {
@@ -11,20 +12,7 @@ namespace {
 
 const std::string kPlain = "\nZUQ: ";
 const std::string kHp = "\nZUQ\\HP: ";
-const std::string kUnd = "-1.#UND";
-
-std::string Listing(const std::vector<std::string>& rows) {
-    const char* names = rows.size() == 8 ? "DCBATZYX" : "TZYX";
-    std::string s = "\n";
-    for (size_t i = 0; i < rows.size(); ++i) s += std::string(1, names[i]) + "=  " + rows[i] + "\n";
-    return s;
-}
-
-std::string Trace(const std::vector<std::string>& lines) {
-    std::string t;
-    for (auto& l : lines) t += "[" + l + "] ";
-    return t;
-}
+const std::string& kUnd = kUndefined;
 
 TEST(Stack, ArithmeticAgreesInBothModes) {
     struct Case {
@@ -66,23 +54,23 @@ TEST(Stack, Listings) {
         std::string line, listing;
     };
     const std::vector<Case> cases = {
-        {"1 2 3 4 + PRST", Listing({kUnd, kUnd, kUnd, kUnd, kUnd, "1", "2", "7"})},
-        {"1 2 3 4 5 6 7 8 + PRST", Listing({kUnd, "1", "2", "3", "4", "5", "6", "15"})},
-        {"1 2 3 4 5 6 7 8 9 PRST", Listing(std::vector<std::string>(8, "+1.#FLW"))},
-        {"5 + PRST", Listing(std::vector<std::string>(8, "-1.#FLW"))},
-        {"1 2 3 4 + + + + PRST", Listing(std::vector<std::string>(8, "-1.#FLW"))},
+        {"1 2 3 4 + PRST", StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, "1", "2", "7"})},
+        {"1 2 3 4 5 6 7 8 + PRST", StackListing({kUnd, "1", "2", "3", "4", "5", "6", "15"})},
+        {"1 2 3 4 5 6 7 8 9 PRST", StackListing(std::vector<std::string>(8, "+1.#FLW"))},
+        {"5 + PRST", StackListing(std::vector<std::string>(8, "-1.#FLW"))},
+        {"1 2 3 4 + + + + PRST", StackListing(std::vector<std::string>(8, "-1.#FLW"))},
         // HP mode: X, Y, Z, T with lift and drop
-        {"HPSTACK 1 2 3 4 5 PRST", Listing({"2", "3", "4", "5"})},
-        {"HPSTACK 1 2 3 4 5 6 7 8 9 10 PRST", Listing({"7", "8", "9", "10"})},
-        {"HPSTACK 1 2 3 4 + PRST", Listing({"1", "1", "2", "7"})},
-        {"HPSTACK 1 2 3 4 - PRST", Listing({"1", "1", "2", "-1"})},
-        {"HPSTACK 1 2 3 4 * PRST", Listing({"1", "1", "2", "12"})},
-        {"HPSTACK 1 2 3 4 / PRST", Listing({"1", "1", "2", "0.75"})},
-        {"HPSTACK 1 2 3 4 + + PRST", Listing({"1", "1", "1", "9"})},
-        {"HPSTACK 1 2 3 4 + + + + PRST", Listing({"1", "1", "1", "11"})},
-        {"HPSTACK 5 + PRST", Listing({"0", "0", "0", "5"})},
-        {"HPSTACK + PRST", Listing({"0", "0", "0", "0"})},
-        {"HPSTACK 1 2 3 4 5 6 7 8 9 10 + + + + + + PRST", Listing({"7", "7", "7", "55"})},
+        {"HPSTACK 1 2 3 4 5 PRST", StackListing({"2", "3", "4", "5"})},
+        {"HPSTACK 1 2 3 4 5 6 7 8 9 10 PRST", StackListing({"7", "8", "9", "10"})},
+        {"HPSTACK 1 2 3 4 + PRST", StackListing({"1", "1", "2", "7"})},
+        {"HPSTACK 1 2 3 4 - PRST", StackListing({"1", "1", "2", "-1"})},
+        {"HPSTACK 1 2 3 4 * PRST", StackListing({"1", "1", "2", "12"})},
+        {"HPSTACK 1 2 3 4 / PRST", StackListing({"1", "1", "2", "0.75"})},
+        {"HPSTACK 1 2 3 4 + + PRST", StackListing({"1", "1", "1", "9"})},
+        {"HPSTACK 1 2 3 4 + + + + PRST", StackListing({"1", "1", "1", "11"})},
+        {"HPSTACK 5 + PRST", StackListing({"0", "0", "0", "5"})},
+        {"HPSTACK + PRST", StackListing({"0", "0", "0", "0"})},
+        {"HPSTACK 1 2 3 4 5 6 7 8 9 10 + + + + + + PRST", StackListing({"7", "7", "7", "55"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -98,11 +86,11 @@ TEST(Stack, HpstackSwitchesForTheRestOfTheLine) {
     EXPECT_EQ(s.prompts[0], kPlain);
     EXPECT_EQ(s.replies[0], "3\n");
     EXPECT_EQ(s.prompts[1], kHp);
-    EXPECT_EQ(s.replies[1], Listing({"0", "0", "0", "3"}));
+    EXPECT_EQ(s.replies[1], StackListing({"0", "0", "0", "3"}));
     EXPECT_EQ(s.prompts[2], kHp);
     EXPECT_EQ(s.replies[2], kUnd + "\n");
     EXPECT_EQ(s.prompts[3], kPlain);
-    EXPECT_EQ(s.replies[3], Listing(std::vector<std::string>(8, kUnd)));
+    EXPECT_EQ(s.replies[3], StackListing(std::vector<std::string>(8, kUnd)));
     EXPECT_EQ(s.prompts[4], kPlain);
     EXPECT_EQ(s.replies[4], "2\n");
     EXPECT_EQ(s.prompts[5], kPlain);
@@ -121,17 +109,15 @@ TEST(Stack, PromptFollowsTheMode) {
         {{"HPSTACK HPSTACK"}, {kUnd + "\n"}, kPlain},
         {{"HPSTACK", "hpstack"}, {"0\n", kUnd + "\n"}, kPlain},
         {{"HPSTACK", "", "1 2 3 4 5", "+", ""}, {"0\n", "0\n", "5\n", "9\n", "9\n"}, kHp},
-        {{"HPSTACK", "CLST", "PRST"}, {"0\n", "0\n", Listing({"0", "0", "0", "0"})}, kHp},
-        {{"HPSTACK 1 2 3", "CLSTACK", "PRST"}, {"3\n", "0\n", Listing({"0", "0", "0", "0"})}, kHp},
-        {{"1 2 3", "CLST", "PRST"}, {"3\n", kUnd + "\n", Listing(std::vector<std::string>(8, kUnd))}, kPlain},
-        {{"1 2 3 CLST 4", "PrSt"}, {"4\n", Listing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "4"})}, kPlain},
-        {{"HPSTACK 1 2 3 CLST 4", "prst"}, {"4\n", Listing({"0", "0", "0", "4"})}, kHp},
+        {{"HPSTACK", "CLST", "PRST"}, {"0\n", "0\n", StackListing({"0", "0", "0", "0"})}, kHp},
+        {{"HPSTACK 1 2 3", "CLSTACK", "PRST"}, {"3\n", "0\n", StackListing({"0", "0", "0", "0"})}, kHp},
+        {{"1 2 3", "CLST", "PRST"}, {"3\n", kUnd + "\n", StackListing(std::vector<std::string>(8, kUnd))}, kPlain},
+        {{"1 2 3 CLST 4", "PrSt"}, {"4\n", StackListing({kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, kUnd, "4"})}, kPlain},
+        {{"HPSTACK 1 2 3 CLST 4", "prst"}, {"4\n", StackListing({"0", "0", "0", "4"})}, kHp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Trace(c.lines));
-        Session s = RunLines(c.lines);
-        ASSERT_EQ(s.replies.size(), c.lines.size() + 1);
-        for (size_t i = 0; i < c.replies.size(); ++i) EXPECT_EQ(s.replies[i], c.replies[i]) << "line " << i;
+        Session s = ExpectReplies(c.lines, c.replies);
         EXPECT_EQ(s.prompts.back(), c.lastPrompt);
         EXPECT_EQ(s.prompts.front(), kPlain);
     }

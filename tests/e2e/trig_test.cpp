@@ -289,13 +289,7 @@ TEST(Trig, AngleUnitPersists) {
         {{"DEG 30 SIN RAD", "30 SIN"}, "-0.988032\n"},
         {{"DEG 30 SIN", "RAD 30 SIN"}, "-0.988032\n"},
     };
-    for (const auto& c : cases) {
-        std::string trace;
-        for (auto& l : c.lines) trace += "[" + l + "] ";
-        Session s = RunLines(c.lines);
-        ASSERT_EQ(s.replies.size(), c.lines.size() + 1) << trace;
-        EXPECT_EQ(s.replies[c.lines.size() - 1], c.last) << trace;
-    }
+    for (const auto& c : cases) ExpectLastReply(c.lines, c.last);
 }
 
 TEST(Trig, TemporariesOnAFullStack) {
