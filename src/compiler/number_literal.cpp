@@ -74,7 +74,6 @@ Digits ReadPowerOfTwoBase(const uint8_t* p, unsigned bitsPerDigit, int limit) {
 }  // namespace
 
 Literal ReadNumberLiteral(const uint8_t* p) {
-    if (Literal lit; ReadShortInteger(p, lit)) return lit;
     bool minus = *p == '-';
     if (minus) ++p;
 

@@ -114,5 +114,27 @@ TEST(NumberLiteralTest, ReadsClassValueAndEnd) {
     }
 }
 
+// The compiler's short way for plain integers gives what the full reading gives, or declines.
+TEST(NumberLiteralTest, ShortIntegersAsTheFullReading) {
+    for (const Case& c : kCases) {
+        const auto* text = reinterpret_cast<const uint8_t*>(c.text);
+        Literal fast;
+        if (!ReadShortInteger(text, fast)) continue;
+        const Literal full = ReadNumberLiteral(text);
+        EXPECT_EQ(static_cast<int>(fast.cls), static_cast<int>(full.cls)) << c.text;
+        EXPECT_EQ(fast.integer, full.integer) << c.text;
+        EXPECT_EQ(fast.end, full.end) << c.text;
+        EXPECT_EQ(fast.exponent10, 0) << c.text;
+    }
+    for (const char* text : {"7", "12 +", "999999999", "2024\"x", "31\t"}) {
+        Literal fast;
+        EXPECT_TRUE(ReadShortInteger(reinterpret_cast<const uint8_t*>(text), fast)) << text;
+    }
+    for (const char* text : {"0", "1234567890", "12.5", "1E3", "0x10", "12a", "-5"}) {
+        Literal fast;
+        EXPECT_FALSE(ReadShortInteger(reinterpret_cast<const uint8_t*>(text), fast)) << text;
+    }
+}
+
 }  // namespace
 }  // namespace zuq
