@@ -70,27 +70,23 @@ seconds() {
   fi
 }
 
-# paired_difference RUNS A B: the median over RUNS pairs of (seconds of A - seconds of B), each
-# pair run back to back. On a shared machine the speed drifts and differs from core to core; a
-# difference of two separate medians moves with that, the median of differences taken in pairs
-# much less. The shell's own cost is the same in both halves of a pair and cancels.
-paired_difference() {
+# Commands run in pairs, back to back. On a shared machine the speed drifts and differs from core
+# to core; a comparison of two separate medians moves with that, the median of comparisons taken
+# pair by pair much less.
+# pairs RUNS A B: one line per pair, the seconds of A and of B.
+pairs() {
   local runs=$1 a=$2 b=$3 i t0 t1 t2
   for ((i = 0; i < runs; i++)); do
     t0=$EPOCHREALTIME; eval "$a" >/dev/null; t1=$EPOCHREALTIME; eval "$b" >/dev/null; t2=$EPOCHREALTIME
     echo "$t0 $t1 $t2"
-  done | awk '{ print ($2 - $1) - ($3 - $2) }' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+  done | awk '{ print $2 - $1, $3 - $2 }'
 }
-
-# paired_ratio RUNS A B: the median over RUNS pairs of (seconds of A / seconds of B), for commands
-# long enough that the shell's cost does not count.
-paired_ratio() {
-  local runs=$1 a=$2 b=$3 i t0 t1 t2
-  for ((i = 0; i < runs; i++)); do
-    t0=$EPOCHREALTIME; eval "$a" >/dev/null; t1=$EPOCHREALTIME; eval "$b" >/dev/null; t2=$EPOCHREALTIME
-    echo "$t0 $t1 $t2"
-  done | awk '{ print ($2 - $1) / ($3 - $2) }' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# paired_difference RUNS A B: the median of (A - B); the shell's own cost is in both and cancels.
+paired_difference() { pairs "$@" | awk '{ print $1 - $2 }' | median; }
+# paired_ratio RUNS A B: the median of (A / B), for commands long enough that the shell's cost
+# does not count.
+paired_ratio() { pairs "$@" | awk '{ print $1 / $2 }' | median; }
 
 # row NAME VALUE UNIT [NOTE]
 row() { printf '  %-30s %10s %-10s %s\n' "$1" "$2" "$3" "${4:-}" | sed 's/ *$//'; }
