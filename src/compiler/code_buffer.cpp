@@ -1,43 +1,27 @@
 #include "compiler/code_buffer.h"
 
-#include <errno.h>
-#include <sys/mman.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include "console/console_host.h"
 
 namespace zuq {
 namespace {
 
-// Address space of the executable view; only what lines use is backed by memory.
-constexpr size_t kReserve = size_t{2} << 30;
 // Every page made at start-up costs start-up time; the rest of the ring comes when a line needs it.
 constexpr size_t kFirstPage = 4096;
 constexpr size_t kPage = 4096;
-// The stage holds at least this much: a few pages per pwrite.
+// The stage holds at least this much: a few pages per copy.
 constexpr size_t kStageSize = 32 * 1024;
+constexpr uint8_t kTrap = 0xCC;   // INT3: code that runs past its end traps at once
 
 }  // namespace
 
-bool CodeBuffer::open(const uint8_t* routines, size_t size) {
-    fd_ = memfd_create("zuq-code", MFD_CLOEXEC);
-    if (fd_ < 0) return false;
-    // One write makes the routines' pages and the ring's first page. INT3 fills the rest of the
-    // routines' last page and the ring, so code that runs past its end traps at once.
+CodeMemory::Failure CodeBuffer::open(const uint8_t* routines, size_t size) {
     ringStart_ = (size + kPage - 1) & ~(kPage - 1);
-    uint8_t traps[kPage];
-    std::memset(traps, 0xCC, sizeof traps);
-    iovec parts[] = {{const_cast<uint8_t*>(routines), size}, {traps, ringStart_ - size}, {traps, kFirstPage}};
-    if (pwritev(fd_, parts, 3, 0) != static_cast<ssize_t>(ringStart_ + kFirstPage)) return false;
+    const CodeMemory::Failure failure = memory_.open(routines, size, ringStart_, kRing, kFirstPage, kTrap);
+    if (failure != CodeMemory::Failure::None) return failure;
     ringCapacity_ = kFirstPage;
-    void* rx = mmap(nullptr, kReserve, PROT_READ | PROT_EXEC, MAP_SHARED | MAP_NORESERVE, fd_, 0);
-    void* rw = mmap(nullptr, kRing, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(ringStart_));
-    if (rw == MAP_FAILED || rx == MAP_FAILED) return false;
-    writable_ = static_cast<uint8_t*>(rw);
-    executable_ = static_cast<const uint8_t*>(rx);
+    writable_ = memory_.ring();
     used_ = windowOffset_ = ringStart_;
-    return true;
+    return failure;
 }
 
 // Each line starts after the previous one, on a fresh cache line, until the ring comes round:
@@ -57,33 +41,20 @@ void CodeBuffer::beginLine(StackMode mode) {
     reserve(TokenRoom());
 }
 
-// Lengthens the ring to its whole size and fills the new bytes with INT3. The pages are faulted
-// in as one batch (the executable view maps them lazily, many pages per fault).
+// Lengthens the ring to its whole size, the new bytes filled with INT3.
 bool CodeBuffer::growRing() {
-    const size_t capacity = kRing;
-    // Staged code may have lengthened the memfd already.
-    const off_t end = static_cast<off_t>(ringStart_ + capacity);
-    if (lseek(fd_, 0, SEEK_END) < end && ftruncate(fd_, end) != 0) return false;
-    uint8_t* at = writable_ + ringCapacity_;
-    madvise(at, capacity - ringCapacity_, MADV_POPULATE_WRITE);
-    std::memset(at, 0xCC, capacity - ringCapacity_);
-    ringCapacity_ = capacity;
+    if (!memory_.makeRing(ringCapacity_, kRing, kTrap)) return false;
+    ringCapacity_ = kRing;
     windowEnd_ = writable_ + ringCapacity_;
     return true;
 }
 
-// Writes the staged pages into the memfd: the whole pages only, their tail moving to the front of
-// the stage, or (`whole`) everything.
+// Copies the staged pages into the code memory: the whole pages only, their tail moving to the
+// front of the stage, or (`whole`) everything.
 bool CodeBuffer::flushStage(bool whole) {
     const size_t staged = used_ - windowOffset_;
     const size_t count = whole ? staged : staged & ~(kPage - 1);
-    if (windowOffset_ + count > kReserve) return false;
-    for (size_t done = 0; done < count;) {
-        const ssize_t n = pwrite(fd_, stage_.data() + done, count - done, static_cast<off_t>(windowOffset_ + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
+    if (!memory_.write(stage_.data(), count, windowOffset_)) return false;
     if (whole) return true;
     std::memmove(stage_.data(), stage_.data() + count, staged - count);
     windowOffset_ += count;
@@ -116,6 +87,8 @@ void CodeBuffer::grow(size_t bytes) {
 
 void CodeBuffer::complete() {
     if (window_ != writable_ && !flushStage(true)) console::ExitOutOfMemory();
+    entry_ = memory_.executable(start_, used_);
+    if (!entry_) console::ExitOutOfMemory();
 }
 
 }  // namespace zuq

@@ -6,13 +6,13 @@
 // keyword that changes the mode, switches the variant of every fragment after it. So fragments
 // carry no mode tests: straight-line code, without branches to mispredict.
 //
-// Memory: one memfd, run through a read-execute view, so no page is ever writable and executable
-// at once and nothing is flipped per line. It starts with the run-time routines, written once
-// and never writable through any view. Lines start in a ring after them, which is written
-// through a read-write view of the same pages. Code that runs past the ring is staged
-// in plain memory and written into the memfd with pwrite: the kernel makes those pages as it
-// copies, at half the cost of pages first touched through a view. Code never moves, so nothing is
-// copied back or relocated.
+// Memory (code_memory.h): one object, run through a read-execute view, so no page is ever writable
+// and executable at once and nothing is flipped per line. It starts with the run-time routines,
+// written once and never writable through any view. Lines start in a ring after them, which is
+// written through a read-write view of the same pages. Code that runs past the ring is staged
+// in plain memory and copied in: the kernel makes those pages as it copies, at half the cost of
+// pages first touched through a view. Code is never relocated: it refers to the routines through
+// the shared record and to itself only relatively.
 #pragma once
 
 #include <cstddef>
@@ -20,15 +20,16 @@
 #include <cstring>
 #include <vector>
 
+#include "compiler/code_memory.h"
 #include "engine/fragment_catalogue.h"
 
 namespace zuq {
 
 class CodeBuffer {
 public:
-    // Makes the memfd and its views, with the run-time routines' `size` bytes at its start.
-    bool open(const uint8_t* routines, size_t size);
-    const uint8_t* routines() const { return executable_; }
+    // Makes the code memory, with the run-time routines' `size` bytes at its start.
+    CodeMemory::Failure open(const uint8_t* routines, size_t size);
+    const uint8_t* routines() const { return memory_.routines(); }
 
     // Empties the buffer for the next line, which starts in `mode`.
     void beginLine(StackMode mode);
@@ -75,7 +76,8 @@ public:
         used_ += n;
     }
 
-    // Makes the line's code ready to run: what is staged reaches the memfd.
+    // Makes the line's code ready to run: what is staged reaches the code memory, and the line's
+    // entry is known.
     void complete();
 
     // A copy of the template at `at`, `values` written into its patch sites. Copied in 16-byte
@@ -93,7 +95,7 @@ public:
         }
     }
 
-    const uint8_t* entry() const { return executable_ + start_; }   // where the line's code starts
+    const uint8_t* entry() const { return entry_; }   // where the completed line's code starts
     size_t size() const { return used_ - start_; }
 
 private:
@@ -104,9 +106,9 @@ private:
     bool growRing();
     bool flushStage(bool whole);
 
-    int fd_ = -1;
+    CodeMemory memory_;
     uint8_t* writable_ = nullptr;                // the ring, read-write
-    const uint8_t* executable_ = nullptr;
+    const uint8_t* entry_ = nullptr;
     size_t ringStart_ = 0;                       // the ring's offset, after the routines
     size_t ringCapacity_ = 0;                    // bytes of the ring made so far
     size_t start_ = 0, used_ = 0;                // offsets in the memfd; `start_` is this line's

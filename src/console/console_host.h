@@ -78,6 +78,14 @@ void ClearScreen(uint16_t attribute, const ScreenInfo& info);
 void WriteCells(const uint8_t* chars, const uint16_t* attributes, size_t count, uint16_t consoleAttribute,
                 ScreenInfo& info);
 
+// Writes bytes that came from the input as they are, except at a terminal, where a control byte
+// shows as its glyph and does not act (an error report's offending text).
+void WriteInputText(const uint8_t* bytes, size_t count);
+
+// Exit statuses of the process's own failures, apart from the error numbers 1 to 7.
+constexpr uint32_t kExitSystemFailure = 8;   // a failed write, a resource the system refused
+constexpr uint32_t kExitOutOfMemory = 255;
+
 // Ends the process: flushes the batched bytes, leaves the terminal as it was found (cursor shown,
 // default colours) and exits with the low 8 bits of `code`. Signals that end the process leave
 // the terminal as it was found too.
@@ -85,5 +93,9 @@ void WriteCells(const uint8_t* chars, const uint16_t* attributes, size_t count, 
 
 // Ends the process as a failed allocation does: "NOT ENOUGH MEMORY!" and exit status 255.
 [[noreturn]] void ExitOutOfMemory();
+
+// Ends the process when the system refused something other than memory: "zuq: <what>: <cause>"
+// on standard error, the terminal restored, exit status 8.
+[[noreturn]] void ExitSystemFailure(const char* what, int error);
 
 }  // namespace zuq::console

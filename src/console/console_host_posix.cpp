@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <locale.h>
 #include <signal.h>
 #include <strings.h>
@@ -65,20 +66,34 @@ bool TranscodeUtf8(const std::string& text) {
     return TranscodeUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-// Hands the batch to fd 1. A failed write (closed pipe, full disk) drops the bytes: there is
-// nobody left to tell.
+// Hands the batch to fd 1, whatever it takes: an interrupted or partial write goes on, a
+// non-blocking descriptor is waited for. A reader that went away ends zuq as a pipeline
+// expects; any other failure ends it with its cause on standard error.
 void WriteBatch() {
-    const char* p = gOut;
-    size_t left = gOutSize;
-    while (left > 0) {
-        ssize_t r = ::write(STDOUT_FILENO, p, left);
+    const bool terminal = gStdoutIsTerminal;
+    if (terminal) ReapplyTerminalIfContinued();
+    size_t done = 0;
+    while (done < gOutSize) {
+        const ssize_t r = ::write(STDOUT_FILENO, gOut + done, gOutSize - done);
         if (r > 0) {
-            p += r;
-            left -= size_t(r);
+            const size_t open = terminal ? NoteWrittenToTerminal(gOut + done, size_t(r)) : 0;
+            done += size_t(r);
+            // A stop in the middle of a sequence cancelled it: it goes out again, whole.
+            if (terminal && ReapplyTerminalIfContinued() && open > 0 && open <= done) {
+                done -= open;
+                ForgetOpenSequence();
+            }
         } else if (r < 0 && errno == EINTR) {
             continue;
+        } else if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+        } else if (r < 0 && errno == EPIPE) {
+            gOutSize = 0;
+            EndByBrokenPipe();
         } else {
-            break;
+            gOutSize = 0;   // nothing more is tried on the way out
+            ExitSystemFailure("error al escribir la salida", r < 0 ? errno : EIO);
         }
     }
     gOutSize = 0;
@@ -118,6 +133,11 @@ bool FillInput() {
             return true;
         }
         if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {   // a non-blocking descriptor
+            pollfd ready{STDIN_FILENO, POLLIN, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
         gInputEnded = true;
         return false;
     }
@@ -156,7 +176,10 @@ uint8_t* ReadEditorLine(std::string_view prompt) {
     std::string utf8Prompt;
     if (utf8) cp850::AppendUtf8(utf8Prompt, reinterpret_cast<const uint8_t*>(prompt.data()) + text, prompt.size() - text);
     else utf8Prompt.assign(prompt.substr(text));
-    if (!ReadEditedLine(utf8Prompt, gEditedLine)) return nullptr;
+    if (!ReadEditedLine(utf8Prompt, gEditedLine)) {
+        Write("\r\n");   // Ctrl-D: the shell's prompt starts on a line of its own
+        return nullptr;
+    }
     if (utf8) cp850::Utf8ToCp850(gEditedLine);
     return reinterpret_cast<uint8_t*>(gEditedLine.data());
 }
@@ -192,13 +215,17 @@ size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pend
 }
 
 void Open() {
+    OpenStandardDescriptors();
     gStdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
     gStdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-    // A reader that goes away must not kill the calculator; the write just fails.
-    ::signal(SIGPIPE, SIG_IGN);
     // Returning from main instead of calling ExitProcess must not lose the batch either.
     std::atexit(FlushPending);
-    if (gStdoutIsTerminal) OpenTerminal();
+    // Off a terminal there is nothing to restore, and each signal's default action is right (a
+    // reader that goes away ends zuq by SIGPIPE).
+    if (gStdoutIsTerminal) {
+        InstallSignalHandlers();
+        OpenTerminal();
+    }
 }
 
 bool StdoutIsTerminal() { return gStdoutIsTerminal; }
@@ -268,7 +295,18 @@ std::string CommandLineText(int argc, char** argv) {
 
 [[noreturn]] void ExitOutOfMemory() {
     Write("NOT ENOUGH MEMORY!\r\n");
-    ExitProcess(0xFFFFFFFF);
+    ExitProcess(kExitOutOfMemory);
+}
+
+void WriteToStandardError(const std::string& cp850) {
+    std::string text;
+    if (Utf8Locale()) cp850::AppendUtf8(text, reinterpret_cast<const uint8_t*>(cp850.data()), cp850.size());
+    else text = cp850;
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t r = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (r > 0) done += size_t(r);
+        else if (!(r < 0 && errno == EINTR)) return;   // no one left to tell
+    }
 }
 
 void InputToCp850(std::string& text) {

@@ -1,12 +1,19 @@
 // Line editing with libedit (BSD licence), in its Emacs mode.
 #include "console/console_host.h"
 #include "console/line_editor.h"
+#include "console/posix_terminal.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <histedit.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace zuq::console {
@@ -59,6 +66,52 @@ unsigned char Complete(EditLine* el, int) {
     return CC_REDISPLAY;
 }
 
+// What the signal handlers left for the editor: a continue after a stop (its modes and the line
+// come back) or a resize (the line is laid out for the new width).
+void ActOnSignals(EditLine* el) {
+    bool redraw = false;
+    if (ReapplyTerminalIfContinued()) {
+        el_set(el, EL_PREP_TERM, 0);   // the modes the shell left become the ones to come back to
+        el_set(el, EL_PREP_TERM, 1);
+        redraw = true;
+    }
+    if (TakeResize()) {
+        el_resize(el);
+        redraw = true;
+    }
+    if (redraw) el_set(el, EL_REFRESH);
+}
+
+// The editor's reads of the terminal: one character, a byte at a time. The wait is where signals
+// land, and they are acted on here, outside any handler; the line editor handles none itself.
+int ReadCharacter(EditLine* el, wchar_t* out) {
+    char bytes[MB_LEN_MAX];
+    size_t n = 0;
+    for (;;) {
+        const ssize_t r = ::read(STDIN_FILENO, bytes + n, 1);
+        if (r == 1) {
+            ++n;
+            std::mbstate_t state{};
+            const size_t length = std::mbrtowc(out, bytes, n, &state);
+            if (length == static_cast<size_t>(-2) && n < sizeof bytes) continue;   // more of it to come
+            if (length == static_cast<size_t>(-1) || length == static_cast<size_t>(-2)) {
+                n = 0;
+                continue;
+            }
+            return 1;
+        }
+        if (r == 0) return 0;
+        if (errno == EINTR) {
+            ActOnSignals(el);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{STDIN_FILENO, POLLIN, 0};
+            ::poll(&ready, 1, -1);
+        } else {
+            return -1;
+        }
+    }
+}
+
 void OpenEditor() {
     gEditor = el_init("zuq", stdin, stdout, stderr);
     gHistory = history_init();
@@ -67,7 +120,8 @@ void OpenEditor() {
     el_set(gEditor, EL_HIST, history, gHistory);
     el_set(gEditor, EL_PROMPT, Prompt);
     el_set(gEditor, EL_EDITOR, "emacs");
-    el_set(gEditor, EL_SIGNAL, 1);   // the terminal's modes come back when a signal ends the process
+    el_set(gEditor, EL_GETCFN, ReadCharacter);
+    WatchResizes();
     el_set(gEditor, EL_ADDFN, "zuq-complete", "Complete a keyword", Complete);
     el_set(gEditor, EL_BIND, "^I", "zuq-complete", nullptr);
     el_set(gEditor, EL_BIND, "^R", "em-inc-search-prev", nullptr);
@@ -81,7 +135,9 @@ bool ReadEditedLine(std::string_view prompt, std::string& line) {
     if (!gEditor) OpenEditor();
     gPrompt.assign(prompt);
     int count = 0;
+    EditorOwnsModes(STDIN_FILENO, true);
     const char* text = el_gets(gEditor, &count);
+    EditorOwnsModes(STDIN_FILENO, false);
     if (!text || count <= 0) return false;
     line.assign(text, static_cast<size_t>(count));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();

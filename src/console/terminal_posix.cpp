@@ -3,6 +3,9 @@
 // Console attributes: bits 0-3 the foreground, 4-7 the background, each blue 1, green 2, red 4,
 // intensity 8. The ANSI colour is red + 2 green + 4 blue; intensity selects the bright colour.
 // The console's own attribute is the terminal's default colours, never a guessed colour.
+//
+// A sequence is sent only when the terminal's terminfo entry has the capability behind it; a
+// dumb terminal gets none, and the screen keywords act there as they do off a terminal.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,28 +38,92 @@ constexpr int kReportTimeoutMs = 200;
 
 int gTty = -1;                 // the controlling terminal, which answers the cursor report
 bool gTtyAnswers = true;       // false once a report never came
+bool gScreen = false;          // standard output is a terminal that is not dumb
+unsigned gAbilities = 0;
+bool gAbilitiesRead = false;
 // A terminal cannot tell its cursor: this is what was last set, size 0 while it has the
 // terminal's own shape.
 CursorInfo gCursor{0, 1};
 
-// What has been changed, so that exactly that is put back when the process ends.
+// What the bytes written so far have changed, so that exactly that is undone at the end.
 enum : int { kColours = 1, kVisibility = 2, kShape = 4 };
 volatile sig_atomic_t gTouched = 0;
 
-void WriteRestore(int fd, int touched) {
+// The terminal's modes: as zuq found them, or set by the line editor or by a cursor query for as
+// long as they run. A signal that ends or stops zuq puts the found ones back first.
+enum : int { kModesFound, kModesOfEditor, kModesOfQuery };
+volatile sig_atomic_t gModes = kModesFound;
+int gModesFd = -1;
+termios gFoundModes, gQueryModes;
+volatile sig_atomic_t gContinued = 0;
+
+// The escape sequences in the bytes written so far, read as they go out: the colours in force
+// (the last SGR sequence) and a sequence a write has cut in two.
+struct SequenceReader {
+    enum State : uint8_t { Ground, Escape, Csi };
+    State state = Ground;
+    char text[32];
+    size_t length = 0;
+};
+SequenceReader gReader;
+char gPen[32];            // the SGR sequence in force; empty for the terminal's own colours
+size_t gPenLength = 0;
+
+unsigned Abilities() {
+    if (!gAbilitiesRead) {
+        gAbilities = gScreen ? ReadTerminalAbilities(std::getenv("TERM")) : 0;
+        gAbilitiesRead = true;
+    }
+    return gAbilities;
+}
+bool Can(unsigned ability) { return gScreen && (Abilities() & ability) == ability; }
+
+void WriteAll(int fd, const char* text, size_t n) {
+    while (n > 0) {
+        const ssize_t r = ::write(fd, text, n);
+        if (r > 0) {
+            text += r;
+            n -= static_cast<size_t>(r);
+        } else if (!(r < 0 && errno == EINTR)) {
+            return;   // nobody to tell: the terminal is gone
+        }
+    }
+}
+
+// Async-signal-safe. CAN first ends a sequence that a write may have cut short, so that what
+// follows is read as sequences of its own.
+void WriteRestore(int touched) {
+    if (!touched) return;
     char text[32];
     size_t n = 0;
     auto add = [&](const char* s) { for (; *s; ++s) text[n++] = *s; };
+    add("\x18");
     if (touched & kColours) add("\x1b[0m");
     if (touched & kVisibility) add("\x1b[?25h");
     if (touched & kShape) add("\x1b[0 q");
-    while (n > 0 && ::write(fd, text, n) < 0 && errno == EINTR) {}
+    WriteAll(STDOUT_FILENO, text, n);
 }
 
-// A signal that ends the process leaves the terminal as it was found; then the default action.
-void OnFatalSignal(int sig) {
-    WriteRestore(STDOUT_FILENO, gTouched);
-    ::raise(sig);   // SA_RESETHAND put the default back
+// A complete sequence in what was written: what it leaves on the terminal.
+void Follow(const char* seq, size_t n) {
+    const std::string_view params(seq + 2, n - 3);
+    switch (seq[n - 1]) {
+    case 'm':
+        if (params.empty() || params == "0") {
+            gPenLength = 0;
+        } else if (n <= sizeof gPen) {
+            std::memcpy(gPen, seq, n);
+            gPenLength = n;
+            gTouched = gTouched | kColours;
+        }
+        break;
+    case 'l':
+        if (params == "?25") gTouched = gTouched | kVisibility;
+        break;
+    case 'q':
+        if (!params.empty() && params.back() == ' ') gTouched = gTouched | kShape;
+        break;
+    }
 }
 
 void AppendNumber(std::string& out, int n) {
@@ -76,7 +144,6 @@ void AppendSgr(std::string& out, uint16_t attribute, uint16_t consoleAttribute) 
     out += ';';
     AppendNumber(out, (bg & 8 ? 100 : 40) + AnsiColour(bg));
     out += 'm';
-    gTouched = gTouched | kColours;
 }
 
 // The glyph a console cell shows for the byte; without a UTF-8 terminal, a control byte becomes a
@@ -90,6 +157,10 @@ void AppendGlyph(std::string& out, uint8_t byte) {
     out.append(utf8, cp850::EncodeCodePoint(cp850::CellGlyph(byte), utf8));
 }
 
+// The sequence that sets the cursor's shape: small sizes an underline, large ones a block, size 0
+// the terminal's own.
+const char* ShapeSequence(uint32_t size) { return size == 0 ? "\x1b[0 q" : size <= 50 ? "\x1b[3 q" : "\x1b[1 q"; }
+
 long NowMs() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -99,15 +170,18 @@ long NowMs() {
 // Asks the terminal where its cursor is (ESC [ 6 n, answered ESC [ row ; column R). The answer
 // is read with echo off; one that comes late is discarded so that it never reaches a line.
 bool AskCursor(int16_t& column, int16_t& row) {
-    if (gTty < 0 || !gTtyAnswers) return false;
+    if (gTty < 0 || !gTtyAnswers || !Can(kAbilityReport)) return false;
     FlushPending();
     termios saved;
     if (tcgetattr(gTty, &saved) != 0) return false;
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(gTty, TCSANOW, &raw);
+    gFoundModes = saved;
+    gQueryModes = saved;
+    gQueryModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    gQueryModes.c_cc[VMIN] = 0;
+    gQueryModes.c_cc[VTIME] = 0;
+    gModesFd = gTty;
+    gModes = kModesOfQuery;
+    tcsetattr(gTty, TCSANOW, &gQueryModes);
 
     char reply[64];
     size_t n = 0;
@@ -117,8 +191,12 @@ bool AskCursor(int16_t& column, int16_t& row) {
         while (!complete && n < sizeof reply - 1) {
             pollfd p{gTty, POLLIN, 0};
             const long left = deadline - NowMs();
-            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+            if (left <= 0) break;
+            const int ready = ::poll(&p, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
             ssize_t r = ::read(gTty, reply + n, sizeof reply - 1 - n);
+            if (r < 0 && errno == EINTR) continue;
             if (r <= 0) break;
             n += static_cast<size_t>(r);
             complete = std::memchr(reply, 'R', n) != nullptr;
@@ -129,6 +207,7 @@ bool AskCursor(int16_t& column, int16_t& row) {
         gTtyAnswers = false;   // do not make every later flush wait too
     }
     tcsetattr(gTty, TCSANOW, &saved);
+    gModes = kModesFound;
     if (!complete) return false;
 
     reply[n] = 0;
@@ -143,16 +222,75 @@ bool AskCursor(int16_t& column, int16_t& row) {
 }  // namespace
 
 void OpenTerminal() {
+    const char* term = std::getenv("TERM");
+    gScreen = term && *term && std::strcmp(term, "dumb") != 0;
     gTty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        sigaction(sig, &action, nullptr);
+    if (gTty >= 0 && gTty <= STDERR_FILENO) {   // never in a standard descriptor's place
+        const int moved = ::fcntl(gTty, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(gTty);
+        gTty = moved;
+    }
 }
 
+void RestoreTerminal() {
+    if (gModes != kModesFound && gModesFd >= 0) tcsetattr(gModesFd, TCSANOW, &gFoundModes);
+    WriteRestore(gTouched);
+}
+
+void TerminalContinued() {
+    if (gModes == kModesOfQuery) tcsetattr(gModesFd, TCSANOW, &gQueryModes);
+    gContinued = 1;
+}
+
+bool ReapplyTerminalIfContinued() {
+    if (!gContinued) return false;
+    gContinued = 0;
+    std::string text;
+    if (!gCursor.visible) text += "\x1b[?25l";
+    if (gCursor.size != 0) text += ShapeSequence(gCursor.size);
+    text.append(gPen, gPenLength);
+    WriteAll(STDOUT_FILENO, text.data(), text.size());
+    return true;
+}
+
+void EditorOwnsModes(int fd, bool owns) {
+    if (owns && tcgetattr(fd, &gFoundModes) != 0) return;
+    gModesFd = fd;
+    gModes = owns ? kModesOfEditor : kModesFound;
+}
+
+size_t NoteWrittenToTerminal(const char* bytes, size_t count) {
+    SequenceReader& s = gReader;
+    for (size_t i = 0; i < count;) {
+        if (s.state == SequenceReader::Ground) {
+            const void* esc = std::memchr(bytes + i, 0x1B, count - i);
+            if (!esc) break;
+            i = static_cast<size_t>(static_cast<const char*>(esc) - bytes);
+        }
+        const char c = bytes[i++];
+        if (c == 0x1B) {   // starts a sequence, or starts it again
+            s.state = SequenceReader::Escape;
+            s.length = 0;
+        } else if (c == 0x18 || c == 0x1A) {   // CAN and SUB cancel one
+            s.state = SequenceReader::Ground;
+            continue;
+        }
+        if (s.length < sizeof s.text) s.text[s.length] = c;
+        ++s.length;
+        if (s.state == SequenceReader::Escape && c != 0x1B) {
+            s.state = c == '[' ? SequenceReader::Csi : SequenceReader::Ground;   // only CSI is followed
+        } else if (s.state == SequenceReader::Csi && c >= 0x40 && c <= 0x7E) {
+            if (s.length <= sizeof s.text) Follow(s.text, s.length);
+            s.state = SequenceReader::Ground;
+        }
+    }
+    return s.state == SequenceReader::Ground ? 0 : s.length;
+}
+
+void ForgetOpenSequence() { gReader.state = SequenceReader::Ground; }
+
 bool QueryScreenInfo(ScreenInfo& info, bool withCursor) {
-    if (!StdoutIsTerminal()) return false;
+    if (!gScreen) return false;
     winsize ws{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
     // Some terminals report 0; then the classic console size.
@@ -168,27 +306,25 @@ bool QueryScreenInfo(ScreenInfo& info, bool withCursor) {
 }
 
 bool GetCursorInfo(CursorInfo& info) {
-    if (!StdoutIsTerminal()) return false;
+    if (!Can(kAbilityVisibility) && !Can(kAbilityShape)) return false;
     info = gCursor;
     return true;
 }
 
-// Small sizes show as an underline, large ones as a block. Size 0 keeps the terminal's own shape.
+// Size 0 keeps the terminal's own shape; a change of shape needs a terminal that can make one.
 bool SetCursorInfo(const CursorInfo& info) {
-    if (!StdoutIsTerminal() || info.size > 100 || (info.size == 0 && gCursor.size != 0)) return false;
+    if (info.size > 100 || (info.size == 0 && gCursor.size != 0)) return false;
+    const bool reshaped = info.size != gCursor.size;
+    if (!Can(kAbilityVisibility) || (reshaped && !Can(kAbilityShape))) return false;
     std::string text = info.visible ? "\x1b[?25h" : "\x1b[?25l";
-    if (!info.visible) gTouched = gTouched | kVisibility;
-    if (info.size != gCursor.size) {
-        text += info.size <= 50 ? "\x1b[3 q" : "\x1b[1 q";
-        gTouched = gTouched | kShape;
-    }
+    if (reshaped) text += ShapeSequence(info.size);
     WriteRaw(text);
     gCursor = info;
     return true;
 }
 
 bool SetCursorPosition(int16_t column, int16_t row, const ScreenInfo& info) {
-    if (!StdoutIsTerminal() || column < 0 || row < 0 || column >= info.sizeX || row >= info.sizeY) return false;
+    if (!Can(kAbilityMove) || column < 0 || row < 0 || column >= info.sizeX || row >= info.sizeY) return false;
     std::string text = "\x1b[";
     AppendNumber(text, row + 1);
     text += ';';
@@ -199,16 +335,17 @@ bool SetCursorPosition(int16_t column, int16_t row, const ScreenInfo& info) {
 }
 
 void ClearScreen(uint16_t attribute, const ScreenInfo& info) {
-    if (!StdoutIsTerminal() || info.sizeX <= 0 || info.sizeY <= 0) return;
+    if (!Can(kAbilityClear) || info.sizeX <= 0 || info.sizeY <= 0) return;
     std::string text;
-    AppendSgr(text, attribute, info.attributes);
-    text += "\x1b[2J\x1b[H\x1b[0m";   // blanks take the colour in force
+    if (Can(kAbilityColour)) AppendSgr(text, attribute, info.attributes);
+    text += "\x1b[2J\x1b[H";   // blanks take the colour in force
+    if (Can(kAbilityColour)) text += "\x1b[0m";
     WriteRaw(text);
 }
 
 void WriteCells(const uint8_t* chars, const uint16_t* attributes, size_t count, uint16_t consoleAttribute,
                 ScreenInfo& info) {
-    if (!StdoutIsTerminal()) return Write(chars, count);
+    if (!Can(kAbilityColour)) return Write(chars, count);
     QueryScreenInfo(info, true);
     static std::string text;
     text.clear();
@@ -229,9 +366,24 @@ void WriteCells(const uint8_t* chars, const uint16_t* attributes, size_t count, 
     WriteRaw(text);
 }
 
+// Runs of text go out as text; each control byte as its glyph.
+void WriteInputText(const uint8_t* bytes, size_t count) {
+    if (!StdoutIsTerminal()) return Write(bytes, count);
+    size_t run = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] >= 0x20 && bytes[i] != 0x7F) continue;
+        Write(bytes + run, i - run);
+        std::string glyph;
+        AppendGlyph(glyph, bytes[i]);
+        WriteRaw(glyph);
+        run = i + 1;
+    }
+    Write(bytes + run, count - run);
+}
+
 [[noreturn]] void ExitProcess(uint32_t code) {
     FlushPending();
-    if (StdoutIsTerminal()) WriteRestore(STDOUT_FILENO, gTouched);
+    if (StdoutIsTerminal()) WriteRestore(gTouched);
     ::_exit(static_cast<int>(code & 0xFF));
 }
 

@@ -1,5 +1,6 @@
 #include "driver/start_up.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,7 +83,11 @@ void StartUp() {
         std::abort();
     }
     BuildCatalogue(a);
-    if (!gCode.open(gAssembly, routineBytes)) console::ExitOutOfMemory();
+    switch (gCode.open(gAssembly, routineBytes)) {
+    case CodeMemory::Failure::None: break;
+    case CodeMemory::Failure::Memory: console::ExitOutOfMemory();
+    case CodeMemory::Failure::Descriptors: console::ExitSystemFailure("no se pudo crear la memoria de código", EMFILE);
+    }
     PlaceRoutines(gCode.routines());
     PlaceWorkbench(gCode.routines());
     RegisterHostRoutines();

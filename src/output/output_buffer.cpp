@@ -72,6 +72,10 @@ void OutputBuffer::flush(uint16_t terminator) {
     if (gCells.outFlags & kConsoleWrite) {
         WritePending(chars_, attributes_);
         console::Write(ending, endingLength);
+    } else if (reportedText_ != kNoReport) {   // the offending text never acts on a terminal
+        console::Write(chars_.data(), reportedText_);
+        console::WriteInputText(chars_.data() + reportedText_, chars_.size() - reportedText_);
+        console::Write(ending, endingLength);
     } else {
         chars_.insert(chars_.end(), ending, ending + endingLength);
         console::Write(chars_.data(), chars_.size());
@@ -79,6 +83,7 @@ void OutputBuffer::flush(uint16_t terminator) {
     chars_.clear();
     attributes_.clear();
     written_ = 0;
+    reportedText_ = kNoReport;
     gCells.outFlags &= static_cast<uint8_t>(~kConsoleWrite);
 }
 
@@ -86,6 +91,7 @@ void OutputBuffer::replaceWith(std::string_view message, const uint8_t* text, si
     discard();
     chars_.assign(message.begin(), message.end());
     chars_.insert(chars_.end(), text, text + n);
+    reportedText_ = message.size();
     attributes_.resize(chars_.size(), static_cast<uint16_t>(gCells.currentColour));
 }
 
@@ -93,6 +99,7 @@ void OutputBuffer::discard() {
     chars_.clear();
     attributes_.clear();
     written_ = 0;
+    reportedText_ = kNoReport;
 }
 
 OutputBuffer gOutput;

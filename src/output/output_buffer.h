@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,8 @@ private:
     std::vector<uint8_t> chars_;
     std::vector<uint16_t> attributes_;
     uint64_t written_ = 0;   // characters of this batch already handed to the console (very long output)
+    static constexpr size_t kNoReport = SIZE_MAX;
+    size_t reportedText_ = kNoReport;   // in an error report, where the text from the input starts
 };
 
 extern OutputBuffer gOutput;

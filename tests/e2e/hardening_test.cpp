@@ -548,6 +548,7 @@ TEST(Hardening, MemoryOfSixteenMebibyteLines) {
 struct Mapping {
     std::string line, perms, name;
     unsigned long offset = 0;   // in the file mapped
+    unsigned long begin = 0, end = 0;
 };
 
 std::vector<Mapping> Maps(pid_t pid) {
@@ -560,20 +561,22 @@ std::vector<Mapping> Maps(pid_t pid) {
         fields >> range >> m.perms >> offset >> device >> inode;
         std::getline(fields >> std::ws, m.name);
         m.offset = std::stoul(offset, nullptr, 16);
+        m.begin = std::stoul(range.substr(0, range.find('-')), nullptr, 16);
+        m.end = std::stoul(range.substr(range.find('-') + 1), nullptr, 16);
         maps.push_back(m);
     }
     return maps;
 }
 
-TEST(Hardening, CodeIsNeverWritableAndExecutable) {
-    LiveZuq zuq;
-    ASSERT_TRUE(zuq.ReadUntil(kBanner + kPrompt)) << Visible(zuq.out());
-    ASSERT_TRUE(zuq.Write("1 2 +\n"));
-    ASSERT_TRUE(zuq.ReadUntil("3\n" + kPrompt)) << Visible(zuq.out());   // compiled and run
-
-    const auto maps = Maps(zuq.pid());
+// The views of the code memory: none writable and executable, the routines never writable, and
+// the writable view never next to an executable one, also after a long line made the executable
+// view grow.
+void ExpectCodeViewsApart(pid_t pid) {
+    const auto maps = Maps(pid);
     ASSERT_FALSE(maps.empty());
     bool codeRx = false, codeRw = false;
+    std::string listing;
+    for (const auto& m : maps) listing += m.line + "\n";
     for (const auto& m : maps) {
         ASSERT_GE(m.perms.size(), 4u) << m.line;
         const bool w = m.perms[1] == 'w', x = m.perms[2] == 'x';
@@ -584,15 +587,32 @@ TEST(Hardening, CodeIsNeverWritableAndExecutable) {
             // the run-time routines at the memfd's start have no writable view
             if (w) EXPECT_GT(m.offset, 0u) << "the routines are writable: " << m.line;
         }
+        if (!w || m.name.find("zuq-code") == std::string::npos) continue;
+        for (const auto& other : maps)
+            if (other.perms[2] == 'x')
+                EXPECT_TRUE(other.end != m.begin && m.end != other.begin)
+                    << "the writable view is next to an executable one:\n" << listing;
     }
-    std::string listing;
-    for (const auto& m : maps) listing += m.line + "\n";
     EXPECT_TRUE(codeRx) << "no read-execute view of the code buffer\n" << listing;
     EXPECT_TRUE(codeRw) << "no read-write view of the code buffer\n" << listing;
+}
+
+TEST(Hardening, CodeIsNeverWritableAndExecutable) {
+    LiveZuq zuq;
+    ASSERT_TRUE(zuq.ReadUntil(kBanner + kPrompt)) << Visible(zuq.out());
+    ASSERT_TRUE(zuq.Write("1 2 +\n"));
+    ASSERT_TRUE(zuq.ReadUntil("3\n" + kPrompt)) << Visible(zuq.out());   // compiled and run
+    ExpectCodeViewsApart(zuq.pid());
+
+    std::string longLine = "CLST 0";
+    for (int i = 0; i < 200000; ++i) longLine += " 1 +";
+    ASSERT_TRUE(zuq.Write(longLine + "\n"));
+    ASSERT_TRUE(zuq.ReadUntil("200000\n" + kPrompt)) << Visible(zuq.out());
+    ExpectCodeViewsApart(zuq.pid());
 
     // still working after the look
     ASSERT_TRUE(zuq.Write("4 *\n"));
-    EXPECT_TRUE(zuq.ReadUntil("12\n" + kPrompt)) << Visible(zuq.out());
+    EXPECT_TRUE(zuq.ReadUntil("800000\n" + kPrompt)) << Visible(zuq.out());
     EXPECT_EQ(zuq.Finish(), 0);
 }
 

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -169,6 +171,112 @@ GuardedRun RunZuqGuarded(const std::vector<std::string>& args, const std::string
     }
     if (in >= 0) close(in);
     close(out);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    run.status = Status(status);
+    return run;
+}
+
+namespace {
+
+// The child's side of RunAtTheEdges, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void BecomeZuq(char** argv, char** env, int in, int out, int err, const Edges& edges,
+                            const char* outputFile) {
+    dup2(in, 0);
+    if (outputFile) {
+        const int file = open(outputFile, O_WRONLY);
+        dup2(file, 1);
+    } else {
+        dup2(out, 1);
+        if (edges.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+    }
+    dup2(err, 2);
+    for (int fd : edges.closed) close(fd);
+    for (auto [resource, value] : edges.limits) {
+        rlimit limit{value, value};
+        setrlimit(resource, &limit);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    for (int sig : edges.ignored) signal(sig, SIG_IGN);
+    execve(argv[0], argv, env);
+    _exit(127);
+}
+
+}  // namespace
+
+EdgeRun RunAtTheEdges(const std::vector<std::string>& args, const std::string& input, const Edges& edges,
+                      int seconds) {
+    std::vector<std::string> argStore{ZUQ_BINARY};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string lcAll = "LC_ALL=C";
+    std::vector<char*> env{lcAll.data(), nullptr};
+
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe");
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) BecomeZuq(argv.data(), env.data(), in[0], out[1], err[1], edges,
+                            edges.outputFile.empty() ? nullptr : edges.outputFile.c_str());
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    NoSigpipe noSigpipe;
+
+    EdgeRun run;
+    int inFd = input.empty() ? (close(in[1]), -1) : in[1], outFd = out[0], errFd = err[0];
+    size_t done = 0, taken = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    char buf[65536];
+    while (outFd >= 0 || errFd >= 0) {
+        const int wait = MillisecondsLeft(deadline);
+        if (wait == 0) {
+            run.timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
+        if (poll(fds, 3, std::min(wait, 100)) < 0 && errno != EINTR) break;
+        if (fds[0].revents) {
+            if (edges.readDelayMs) usleep(static_cast<useconds_t>(edges.readDelayMs) * 1000);
+            const size_t want = std::min(sizeof buf, edges.readLimit - taken);
+            const ssize_t n = read(outFd, buf, want);
+            if (n > 0) {
+                run.out.append(buf, static_cast<size_t>(n));
+                taken += static_cast<size_t>(n);
+            }
+            if (n == 0 || (n < 0 && errno != EINTR) || taken == edges.readLimit) {
+                close(outFd);   // the reader goes away
+                outFd = -1;
+            }
+        }
+        if (fds[1].revents) {
+            const ssize_t n = read(errFd, buf, sizeof buf);
+            if (n > 0) run.err.append(buf, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR) {
+                close(errFd);
+                errFd = -1;
+            }
+        }
+        if (inFd >= 0 && fds[2].revents) {
+            const ssize_t n = (fds[2].revents & POLLOUT) ? write(inFd, input.data() + done, input.size() - done) : -1;
+            if (n > 0) done += static_cast<size_t>(n);
+            if (edges.endlessInput && done == input.size()) done = 0;
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || done == input.size()) {
+                close(inFd);
+                inFd = -1;
+            }
+        }
+    }
+    if (inFd >= 0) close(inFd);
+    if (outFd >= 0) close(outFd);
+    if (errFd >= 0) close(errFd);
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     run.status = Status(status);

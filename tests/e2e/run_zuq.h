@@ -2,10 +2,13 @@
 // standard output bytes and exit status out.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zuq::test {
@@ -43,6 +46,32 @@ struct GuardedRun : Run {
 };
 GuardedRun RunZuqGuarded(const std::vector<std::string>& args, const std::string& input, int seconds = 60,
                          const std::string& locale = "C");
+
+// A run at the edges of the process: what it starts with and how its output is taken, with
+// standard error kept apart.
+struct Edges {
+    std::vector<int> closed;                       // standard descriptors it starts without
+    std::vector<std::pair<int, rlim_t>> limits;    // resource limits (RLIMIT_AS in bytes, ...)
+    std::vector<int> ignored;                      // signals ignored when it starts
+    std::string outputFile;                        // standard output opened on this file instead
+    bool nonBlockingOutput = false;                // standard output a pipe in O_NONBLOCK mode
+    int readDelayMs = 0;                           // the reader's pause before each read
+    size_t readLimit = SIZE_MAX;                   // the reader goes away after this many bytes
+    bool endlessInput = false;                     // `input` given again and again while it reads
+};
+struct EdgeRun : GuardedRun {
+    std::string err;
+};
+EdgeRun RunAtTheEdges(const std::vector<std::string>& args, const std::string& input, const Edges& edges,
+                      int seconds = 60);
+
+// True in a build with AddressSanitizer, whose shadow memory no address-space limit admits.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
 
 // An interactive run whose standard input stays open: bytes go in when written, output is read
 // as it comes. The child is killed if still running when this goes away.

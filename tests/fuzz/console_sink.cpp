@@ -22,8 +22,10 @@ bool SetCursorInfo(const CursorInfo&) { return false; }
 bool SetCursorPosition(int16_t, int16_t, const ScreenInfo&) { return false; }
 void ClearScreen(uint16_t, const ScreenInfo&) {}
 void WriteCells(const uint8_t*, const uint16_t*, size_t, uint16_t, ScreenInfo&) {}
+void WriteInputText(const uint8_t*, size_t) {}
 
 [[noreturn]] void ExitProcess(uint32_t code) { siglongjmp(*gEndOfProcess, static_cast<int>(code & 0xFF) + 1); }
-[[noreturn]] void ExitOutOfMemory() { ExitProcess(0xFFFFFFFF); }
+[[noreturn]] void ExitOutOfMemory() { ExitProcess(kExitOutOfMemory); }
+[[noreturn]] void ExitSystemFailure(const char*, int) { ExitProcess(kExitSystemFailure); }
 
 }  // namespace zuq::console

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace zuq::test {
 
@@ -86,14 +88,20 @@ const VTermScreenCallbacks kScreenCallbacks{.settermprop = TerminalCallbacks::se
 }
 
 Terminal::Terminal(std::vector<std::string> args, int rows, int cols, std::string locale)
+    : Terminal(Launch{}, std::move(args), rows, cols, std::move(locale)) {}
+
+Terminal::Terminal(Launch launch, std::vector<std::string> args, int rows, int cols, std::string locale)
     : rows_(rows), cols_(cols) {
     // Everything the child needs is built before the fork.
-    args.insert(args.begin(), ZUQ_BINARY);
+    if (launch.argv.empty()) launch.argv = {ZUQ_BINARY};
+    args.insert(args.begin(), launch.argv.begin(), launch.argv.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::string lcAll = "LC_ALL=" + locale, term = "TERM=xterm-256color";
-    std::vector<char*> env{lcAll.data(), term.data(), nullptr};
+    std::string lcAll = "LC_ALL=" + locale, term = "TERM=" + launch.term;
+    std::vector<char*> env{lcAll.data(), term.data()};
+    for (auto& e : launch.env) env.push_back(e.data());
+    env.push_back(nullptr);
 
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
@@ -104,7 +112,10 @@ Terminal::Terminal(std::vector<std::string> args, int rows, int cols, std::strin
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(ZUQ_BINARY, argv.data(), env.data());
+        for (int sig : launch.ignored) ::signal(sig, SIG_IGN);
+        rlimit noCore{0, 0};   // the signals that dump core leave nothing behind
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::execve(argv[0], argv.data(), env.data());
         ::_exit(127);
     }
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);   // not for the programs of other terminals
@@ -153,6 +164,7 @@ bool Terminal::readSome(int timeoutMs) {
     char buf[4096];
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n > 0) {
+        raw_.append(buf, size_t(n));
         vterm_input_write(vt_, buf, size_t(n));
         return true;
     }

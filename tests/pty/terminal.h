@@ -15,10 +15,20 @@ namespace zuq::test {
 
 class Terminal {
 public:
+    // What runs on the terminal and how it starts.
+    struct Launch {
+        std::vector<std::string> argv;         // a program and its arguments (ZUQ_BINARY's when empty)
+        std::string term = "xterm-256color";   // TERM
+        std::vector<std::string> env;          // more of the environment, NAME=value
+        std::vector<int> ignored;              // signals ignored when it starts
+    };
+
     // Starts ZUQ_BINARY with `args` on a rows x cols terminal; its environment is only
     // LC_ALL=<locale> and TERM=xterm-256color.
     explicit Terminal(std::vector<std::string> args = {}, int rows = 25, int cols = 80,
                       std::string locale = "C.UTF-8");
+    Terminal(Launch launch, std::vector<std::string> args, int rows = 25, int cols = 80,
+             std::string locale = "C.UTF-8");
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -61,6 +71,8 @@ public:
     bool cursorVisible() const { return cursorVisible_; }
     int cursorShape() const { return cursorShape_; }   // 1 block, 2 underline, 3 bar
     bool cursorBlink() const { return cursorBlink_; }
+    // Every byte the program has written so far, as it came.
+    const std::string& raw() const { return raw_; }
 
 private:
     friend struct TerminalCallbacks;
@@ -73,6 +85,7 @@ private:
     int master_ = -1;
     bool hungUp_ = false;
     std::string replies_;   // the emulator's answers not yet taken by the master
+    std::string raw_;
     int status_ = -1;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;

@@ -1,0 +1,129 @@
+// Code memory on Linux: a memfd, mapped read-execute for running and read-write for the ring only.
+// The views take only the address space they need (so zuq runs under a small `ulimit -v`), grow
+// when a long line needs more, and sit at random, unrelated addresses: the writable view is never
+// next to an executable one.
+#include "compiler/code_memory.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace zuq {
+namespace {
+
+constexpr size_t kPage = 4096;
+
+size_t PageRound(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
+
+// A page-aligned address in the upper half of the user address space (clear of the sanitizers'
+// shadow); the kernel takes it when the range is free and chooses itself otherwise.
+void* RandomPlace() {
+    uint64_t r = 0;
+    if (getrandom(&r, sizeof r, GRND_NONBLOCK) != sizeof r) r = reinterpret_cast<uintptr_t>(&r) * 0x9E3779B97F4A7C15u;
+    constexpr uint64_t kLow = uint64_t{0x2000} << 32, kHigh = uint64_t{0x7E00} << 32;
+    return reinterpret_cast<void*>((kLow + r % (kHigh - kLow)) & ~uint64_t{0xFFFF});
+}
+
+bool Touches(const void* a, size_t aSize, const void* b, size_t bSize) {
+    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    return b != nullptr && x <= y + bSize && y <= x + aSize;
+}
+
+// A view of the memfd, not next to `apart` (the view of the other kind).
+void* MapApart(size_t size, int prot, int fd, size_t offset, const void* apart, size_t apartSize) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        void* p = mmap(RandomPlace(), size, prot, MAP_SHARED | MAP_NORESERVE, fd, static_cast<off_t>(offset));
+        if (p == MAP_FAILED) return nullptr;
+        if (!Touches(p, size, apart, apartSize)) return p;
+        munmap(p, size);
+    }
+    return nullptr;
+}
+
+// A descriptor of our own is never one of the standard three.
+int AboveStandard(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
+}  // namespace
+
+CodeMemory::Failure CodeMemory::open(const uint8_t* routines, size_t size, size_t ringOffset, size_t ringSize,
+                                     size_t ringMade, uint8_t fill) {
+    fd_ = AboveStandard(memfd_create("zuq-code", MFD_CLOEXEC));
+    if (fd_ < 0) return errno == EMFILE || errno == ENFILE ? Failure::Descriptors : Failure::Memory;
+    ringOffset_ = ringOffset;
+    ringSize_ = ringSize;
+    // One write makes the routines' pages and the ring's first pages; the fill runs from the end
+    // of the routines, so code that runs past its end traps at once.
+    uint8_t fillPage[kPage];
+    std::memset(fillPage, fill, sizeof fillPage);
+    iovec parts[8] = {{const_cast<uint8_t*>(routines), size}};
+    int count = 1;
+    for (size_t left = ringOffset + ringMade - size; left > 0 && count < 8; ++count) {
+        const size_t n = left < kPage ? left : kPage;
+        parts[count] = {fillPage, n};
+        left -= n;
+    }
+    if (pwritev(fd_, parts, count, 0) != static_cast<ssize_t>(ringOffset + ringMade)) return Failure::Memory;
+
+    void* rx = mmap(nullptr, ringOffset, PROT_READ | PROT_EXEC, MAP_SHARED, fd_, 0);
+    if (rx == MAP_FAILED) return Failure::Memory;
+    routines_ = static_cast<const uint8_t*>(rx);
+    if (!mapLines(ringSize)) return Failure::Memory;
+    ring_ = static_cast<uint8_t*>(MapApart(ringSize, PROT_READ | PROT_WRITE, fd_, ringOffset, lines_, linesSize_));
+    return ring_ ? Failure::None : Failure::Memory;
+}
+
+// The executable view of the lines, `bytes` long from the ring's start. The old view goes first,
+// so that the address space of both is never needed at once: no code runs while this happens.
+bool CodeMemory::mapLines(size_t bytes) {
+    if (lines_) munmap(const_cast<uint8_t*>(lines_), linesSize_);
+    lines_ = static_cast<const uint8_t*>(
+        MapApart(bytes, PROT_READ | PROT_EXEC, fd_, ringOffset_, ring_, ring_ ? ringSize_ : 0));
+    linesSize_ = lines_ ? bytes : 0;
+    return lines_ != nullptr;
+}
+
+bool CodeMemory::makeRing(size_t from, size_t to, uint8_t fill) {
+    const off_t end = static_cast<off_t>(ringOffset_ + to);
+    // Code copied in past the ring may have lengthened the memfd already.
+    if (lseek(fd_, 0, SEEK_END) < end && ftruncate(fd_, end) != 0) return false;
+    // The new pages are faulted in as one batch rather than one fault each.
+    madvise(ring_ + from, to - from, MADV_POPULATE_WRITE);
+    std::memset(ring_ + from, fill, to - from);
+    return true;
+}
+
+bool CodeMemory::write(const uint8_t* bytes, size_t n, size_t offset) {
+    for (size_t done = 0; done < n;) {
+        const ssize_t r = pwrite(fd_, bytes + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// A view that is too short grows to twice what is asked, or where that much address space is
+// refused, to just what is asked.
+const uint8_t* CodeMemory::executable(size_t offset, size_t end) {
+    const size_t needed = PageRound(end - ringOffset_);
+    if (needed > linesSize_) {
+        const size_t before = linesSize_;
+        if (!mapLines(2 * needed) && !mapLines(needed)) {
+            mapLines(before);   // the session goes on with the view it had
+            return nullptr;
+        }
+    }
+    return lines_ + (offset - ringOffset_);
+}
+
+}  // namespace zuq
