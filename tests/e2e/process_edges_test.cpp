@@ -101,6 +101,7 @@ TEST(ProcessEdges, SmallAddressSpace) {
 
 // A shortage of descriptors is named as what it is, not as a shortage of memory.
 TEST(ProcessEdges, NoDescriptorLeft) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' build loads shared libraries, which need descriptors";
     Edges edges;
     edges.limits = {{RLIMIT_NOFILE, 3}};
     const EdgeRun r = RunAtTheEdges({"4 5 +"}, "", edges, 20);
