@@ -6,7 +6,7 @@
 #   scripts/deps.sh --fuzz    the build and the fuzzer
 set -euo pipefail
 
-pkgs=(cmake g++ make libxbyak-dev libedit-dev libncurses-dev libbsd-dev libmd-dev)
+pkgs=(cmake g++ make libxbyak-dev libncurses-dev)
 for arg in "$@"; do
   case $arg in
     --test)  pkgs+=(libgtest-dev tmux libvterm-dev dc bc man-db groff-base) ;;  # libgtest-dev pulls googletest

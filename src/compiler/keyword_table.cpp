@@ -117,9 +117,21 @@ constexpr bool KeysAreUnique() {
 static_assert(KeysAreUnique(), "two keywords share a key");
 static_assert(std::size(kKeywords) == 89, "the keyword table has 89 entries");
 
+// The directives that may also stand alone, and the one that takes no parameters at all.
+constexpr std::string_view kAloneToo[] = {"OUT", "TAB", "PRINT", "COLOR", "CURSOR"};
+constexpr std::string_view kAloneOnly[] = {"RAN#"};
+
 }  // namespace
 
 std::span<const Keyword> Keywords() { return kKeywords; }
+
+unsigned FormsOf(const Keyword& k) {
+    if (!k.directive) return kAlone;
+    const std::string_view name = k.spelling;
+    if (std::find(std::begin(kAloneOnly), std::end(kAloneOnly), name) != std::end(kAloneOnly)) return kAlone;
+    const bool alone = std::find(std::begin(kAloneToo), std::end(kAloneToo), name) != std::end(kAloneToo);
+    return kWithParameters | (alone ? kAlone : 0u);
+}
 
 const Keyword* FindKeyword(uint32_t key) {
     for (size_t i = 0; i < kKeys.size(); ++i)

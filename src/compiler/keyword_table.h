@@ -35,6 +35,10 @@ struct Keyword {
 
 std::span<const Keyword> Keywords();
 
+// How a keyword is written: alone (`RAN#`, `PRINT`), with ':' parameters (`PRINT:`), or both.
+enum : unsigned { kAlone = 1, kWithParameters = 2 };
+unsigned FormsOf(const Keyword& k);
+
 // The entry of `key`, or nullptr.
 const Keyword* FindKeyword(uint32_t key);
 

@@ -239,6 +239,7 @@ void WriteRaw(std::string_view bytes) {
         if (gOutSize == kOutCapacity) WriteBatch();
         size_t take = std::min(bytes.size(), kOutCapacity - gOutSize);
         std::memcpy(gOut + gOutSize, bytes.data(), take);
+        if (gStdoutIsTerminal) FollowOutput(gOut + gOutSize, take);
         gOutSize += take;
         bytes.remove_prefix(take);
     }
@@ -262,7 +263,9 @@ void Write(const uint8_t* bytes, size_t count) {
             room = kOutCapacity;
         }
         size_t take = std::min(count, (room - 1) / expansion);
-        gOutSize += TranslateForStream(bytes, take, utf8, gPendingCr, gOut + gOutSize);
+        const size_t made = TranslateForStream(bytes, take, utf8, gPendingCr, gOut + gOutSize);
+        if (gStdoutIsTerminal) FollowOutput(gOut + gOutSize, made);
+        gOutSize += made;
         bytes += take;
         count -= take;
     }
@@ -272,13 +275,14 @@ void FlushPending() {
     if (gPendingCr) {  // no LF can pair with it once it has to go out
         gPendingCr = false;
         if (gOutSize == kOutCapacity) WriteBatch();
+        if (gStdoutIsTerminal) FollowOutput("\r", 1);
         gOut[gOutSize++] = '\r';
     }
     WriteBatch();
 }
 
 uint8_t* ReadLine(std::string_view prompt) {
-    if (gStdinIsTerminal && gStdoutIsTerminal) return ReadEditorLine(prompt);
+    if (gStdinIsTerminal && gStdoutIsTerminal && CanEdit()) return ReadEditorLine(prompt);
     Write(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size());
     return ReadStreamLine();
 }

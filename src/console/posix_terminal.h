@@ -1,5 +1,5 @@
-// Shared between the parts of the Linux console: the byte streams, the terminal, the line editor
-// and the process's signals.
+// Shared between the parts of the Linux console: the byte streams, the terminal, its input, the
+// line editor and the process's signals.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +23,22 @@ enum : unsigned {
     kAbilityMove = 8,         // put the cursor at a row and column
     kAbilityClear = 16,       // clear the screen
     kAbilityReport = 32,      // report the cursor's position
-    kAllAbilities = 63,
+    kAbilityEdit = 64,        // move the cursor up and right, erase to the end of the screen
+    kAllAbilities = 127,
 };
 unsigned ReadTerminalAbilities(const char* term);
 
-// The terminal's modes and what zuq changed on it, for the process's edges (terminal_posix.cpp).
+// The terminal (terminal_posix.cpp).
+bool CanEdit();                          // a line editor can draw on it
+bool WindowSize(int& cols, int& rows);
+void EnterEditorModes();                 // from the first prompt to the end: keys one by one, no echo
+void NoteBracketedPaste(bool on);        // asked for while a line is edited
+// The bytes appended to the output batch: where they leave the cursor.
+void FollowOutput(const char* bytes, size_t count);
+// The cursor's position as the bytes written have left it; asked of the terminal (when it can be,
+// without losing a key typed meanwhile) only when it is not known. False when it cannot be had.
+bool CursorPosition(int& col, int& row);
+
 // Called from signal handlers: async-signal-safe.
 void RestoreTerminal();      // modes, colours, cursor as they were found
 void TerminalContinued();    // after a stop: modes of our own back; the rest at the next chance
@@ -39,18 +50,21 @@ bool ReapplyTerminalIfContinued();
 // an escape sequence not yet complete (to be written again after a stop cut it short).
 size_t NoteWrittenToTerminal(const char* bytes, size_t count);
 void ForgetOpenSequence();   // it will be written again from its start
-// The line editor has the terminal in modes of its own from now on (true) or no longer (false);
-// `fd` is the terminal it reads.
-void EditorOwnsModes(int fd, bool owns);
+
+// The keyboard (terminal_input_posix.cpp): bytes typed or pasted, in order. Bytes that come while
+// the cursor query waits for its reply wait here for the editor.
+enum : int { kNoKey = -1, kInputEnded = -2, kInterrupted = -3 };
+// The next byte; kNoKey after `timeoutMs` (< 0: no limit), kInterrupted when a signal came first.
+int ReadTyped(int timeoutMs);
+bool TypedWaiting();   // a byte can be had at once
+// Reads the reply to a cursor query for up to `timeoutMs`; the rest is kept for the editor.
+bool ReadCursorReport(int& col, int& row, int timeoutMs);
 
 // The process's edges (process_posix.cpp), first thing at start-up: a closed standard descriptor
 // is opened on /dev/null; then the signal handlers.
 void OpenStandardDescriptors();
 void InstallSignalHandlers();
-// A window resize since the last call (the editor's to act on).
-bool TakeResize();
-// Makes the editor's reads wake for resizes (only while an editor runs).
-void WatchResizes();
+unsigned Resizes();   // how many times the window has been resized
 
 // The end of a reader that went away: silently, by SIGPIPE as a pipeline expects.
 [[noreturn]] void EndByBrokenPipe();

@@ -25,7 +25,7 @@ constexpr int kStopping[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // Handlers run here: a fault from a stack that is exhausted must still restore the terminal.
 alignas(64) char gSignalStack[64 * 1024];
 
-volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gResizes = 0;
 
 bool IgnoredAtStartUp(int sig) {
     struct sigaction current {};
@@ -79,7 +79,7 @@ void OnContinued(int) {
     errno = saved;
 }
 
-void OnResized(int) { gResized = 1; }
+void OnResized(int) { gResizes = gResizes + 1; }
 
 }  // namespace
 
@@ -108,17 +108,10 @@ void InstallSignalHandlers() {
     for (int sig : kStopping)
         if (!IgnoredAtStartUp(sig)) Install(sig, OnStopping);
     Install(SIGCONT, OnContinued);
-}
-
-void WatchResizes() {
     if (!IgnoredAtStartUp(SIGWINCH)) Install(SIGWINCH, OnResized);
 }
 
-bool TakeResize() {
-    if (!gResized) return false;
-    gResized = 0;
-    return true;
-}
+unsigned Resizes() { return static_cast<unsigned>(gResizes); }
 
 // With SIGPIPE caught, the write that found no reader has already ended the process through
 // OnEnding; this is the case where it was ignored or blocked when zuq started.

@@ -49,8 +49,10 @@ std::span<const Operation> ScreenOperations() { return kRows; }
 
 console::ScreenInfo& ScreenState() { return gScreen; }
 
-void RefreshScreenInfo(bool withCursor) {
-    if (console::QueryScreenInfo(gScreen, withCursor)) gCells.consoleAttributes = gScreen.attributes;
+bool RefreshScreenInfo(bool withCursor) {
+    if (!console::QueryScreenInfo(gScreen, withCursor)) return false;
+    gCells.consoleAttributes = gScreen.attributes;
+    return true;
 }
 
 // The whole screen buffer blank in the current colour, the cursor top-left; the size is the one
@@ -62,9 +64,11 @@ uint64_t HostClearScreen(uint32_t, const uint8_t*) {
 }
 
 // The first parameter is the row (high half), the second the column (low half). A position
-// outside the screen buffer is refused and the cursor stays.
+// outside the screen buffer is refused and the cursor stays; so is a relative one when the cursor's
+// position cannot be had.
 uint64_t HostCursorPosition(uint32_t packed, const uint8_t*) {
-    RefreshScreenInfo(true);
+    const bool relative = (packed & 0x80008000u) != 0;
+    if (!RefreshScreenInfo(relative) && relative) return 0;
     const int16_t column = Coordinate(static_cast<uint16_t>(packed), gScreen.cursorX);
     const int16_t row = Coordinate(static_cast<uint16_t>(packed >> 16), gScreen.cursorY);
     console::SetCursorPosition(column, row, gScreen);

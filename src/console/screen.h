@@ -12,8 +12,8 @@ namespace zuq {
 console::ScreenInfo& ScreenState();
 
 // Fills ScreenState afresh (the cursor position only `withCursor`); it keeps its contents when
-// the query fails.
-void RefreshScreenInfo(bool withCursor);
+// the query fails, and then returns false.
+bool RefreshScreenInfo(bool withCursor);
 
 uint64_t HostClearScreen(uint32_t, const uint8_t*);
 uint64_t HostCursorPosition(uint32_t packed, const uint8_t*);

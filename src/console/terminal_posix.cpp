@@ -6,6 +6,10 @@
 //
 // A sequence is sent only when the terminal's terminfo entry has the capability behind it; a
 // dumb terminal gets none, and the screen keywords act there as they do off a terminal.
+//
+// The cursor's position is followed from every byte written (terminal_model.h) and asked of the
+// terminal only when that has not made it known, and only while zuq reads the keyboard itself, so
+// that the keys typed meanwhile are kept for the line editor.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,6 +29,7 @@
 #include "console/console_host.h"
 #include "console/cp850.h"
 #include "console/posix_terminal.h"
+#include "console/terminal_model.h"
 
 namespace zuq::console {
 namespace {
@@ -36,9 +41,10 @@ constexpr uint16_t kConsoleAttribute = 0x0107;
 // How long a cursor-position report may take.
 constexpr int kReportTimeoutMs = 200;
 
-int gTty = -1;                 // the controlling terminal, which answers the cursor report
-bool gTtyAnswers = true;       // false once a report never came
+bool gAnswers = true;          // false once a report never came
 bool gScreen = false;          // standard output is a terminal that is not dumb
+CursorModel gCursorAt;
+unsigned gResizesSeen = 0;
 unsigned gAbilities = 0;
 bool gAbilitiesRead = false;
 // A terminal cannot tell its cursor: this is what was last set, size 0 while it has the
@@ -46,15 +52,14 @@ bool gAbilitiesRead = false;
 CursorInfo gCursor{0, 1};
 
 // What the bytes written so far have changed, so that exactly that is undone at the end.
-enum : int { kColours = 1, kVisibility = 2, kShape = 4 };
+enum : int { kColours = 1, kVisibility = 2, kShape = 4, kPaste = 8 };
 volatile sig_atomic_t gTouched = 0;
 
-// The terminal's modes: as zuq found them, or set by the line editor or by a cursor query for as
-// long as they run. A signal that ends or stops zuq puts the found ones back first.
-enum : int { kModesFound, kModesOfEditor, kModesOfQuery };
-volatile sig_atomic_t gModes = kModesFound;
-int gModesFd = -1;
-termios gFoundModes, gQueryModes;
+// The terminal's modes: as zuq found them, or the line editor's, from the first prompt until zuq
+// ends (so that keys typed while a line runs are neither echoed nor lost). A signal that ends or
+// stops zuq puts the found ones back first.
+volatile sig_atomic_t gEditorModes = 0;
+termios gFoundModes, gOwnModes;
 volatile sig_atomic_t gContinued = 0;
 
 // The escape sequences in the bytes written so far, read as they go out: the colours in force
@@ -101,6 +106,7 @@ void WriteRestore(int touched) {
     if (touched & kColours) add("\x1b[0m");
     if (touched & kVisibility) add("\x1b[?25h");
     if (touched & kShape) add("\x1b[0 q");
+    if (touched & kPaste) add("\x1b[?2004l");
     WriteAll(STDOUT_FILENO, text, n);
 }
 
@@ -161,62 +167,27 @@ void AppendGlyph(std::string& out, uint8_t byte) {
 // the terminal's own.
 const char* ShapeSequence(uint32_t size) { return size == 0 ? "\x1b[0 q" : size <= 50 ? "\x1b[3 q" : "\x1b[1 q"; }
 
-long NowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+// Asks the terminal where its cursor is (ESC [ 6 n, answered ESC [ row ; column R), only while
+// the keyboard is zuq's own: the editor's modes are in force and what is typed meanwhile is kept.
+bool AskCursor() {
+    if (!gEditorModes || !gAnswers || !Can(kAbilityReport)) return false;
+    WriteRaw("\x1b[6n");
+    FlushPending();
+    int col = 0, row = 0;
+    if (!ReadCursorReport(col, row, kReportTimeoutMs)) {
+        gAnswers = false;   // do not make every later flush wait too
+        return false;
+    }
+    gCursorAt.set(col, row);
+    return true;
 }
 
-// Asks the terminal where its cursor is (ESC [ 6 n, answered ESC [ row ; column R). The answer
-// is read with echo off; one that comes late is discarded so that it never reaches a line.
-bool AskCursor(int16_t& column, int16_t& row) {
-    if (gTty < 0 || !gTtyAnswers || !Can(kAbilityReport)) return false;
-    FlushPending();
-    termios saved;
-    if (tcgetattr(gTty, &saved) != 0) return false;
-    gFoundModes = saved;
-    gQueryModes = saved;
-    gQueryModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    gQueryModes.c_cc[VMIN] = 0;
-    gQueryModes.c_cc[VTIME] = 0;
-    gModesFd = gTty;
-    gModes = kModesOfQuery;
-    tcsetattr(gTty, TCSANOW, &gQueryModes);
-
-    char reply[64];
-    size_t n = 0;
-    bool complete = false;
-    if (::write(gTty, "\x1b[6n", 4) == 4) {
-        const long deadline = NowMs() + kReportTimeoutMs;
-        while (!complete && n < sizeof reply - 1) {
-            pollfd p{gTty, POLLIN, 0};
-            const long left = deadline - NowMs();
-            if (left <= 0) break;
-            const int ready = ::poll(&p, 1, static_cast<int>(left));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) break;
-            ssize_t r = ::read(gTty, reply + n, sizeof reply - 1 - n);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            n += static_cast<size_t>(r);
-            complete = std::memchr(reply, 'R', n) != nullptr;
-        }
-    }
-    if (!complete) {
-        tcflush(gTty, TCIFLUSH);
-        gTtyAnswers = false;   // do not make every later flush wait too
-    }
-    tcsetattr(gTty, TCSANOW, &saved);
-    gModes = kModesFound;
-    if (!complete) return false;
-
-    reply[n] = 0;
-    const char* esc = std::strstr(reply, "\x1b[");
-    int r = 0, c = 0;
-    if (!esc || std::sscanf(esc + 2, "%d;%dR", &r, &c) != 2) return false;
-    row = static_cast<int16_t>(r - 1);
-    column = static_cast<int16_t>(c - 1);
-    return true;
+// The screen's size as the terminal tells it, read again after a resize (which makes the cursor's
+// position unknown).
+void TakeScreenSize() {
+    gResizesSeen = Resizes();
+    int cols = 0, rows = 0;
+    if (WindowSize(cols, rows)) gCursorAt.setScreen(cols, rows);
 }
 
 }  // namespace
@@ -224,21 +195,59 @@ bool AskCursor(int16_t& column, int16_t& row) {
 void OpenTerminal() {
     const char* term = std::getenv("TERM");
     gScreen = term && *term && std::strcmp(term, "dumb") != 0;
-    gTty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (gTty >= 0 && gTty <= STDERR_FILENO) {   // never in a standard descriptor's place
-        const int moved = ::fcntl(gTty, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        ::close(gTty);
-        gTty = moved;
-    }
+    if (gScreen) TakeScreenSize();
+}
+
+bool CanEdit() { return Can(kAbilityEdit); }
+
+bool WindowSize(int& cols, int& rows) {
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+    // Some terminals report 0; then the classic console size.
+    cols = std::min<int>(ws.ws_col ? ws.ws_col : 80, INT16_MAX);
+    rows = std::min<int>(ws.ws_row ? ws.ws_row : 25, INT16_MAX);
+    return true;
+}
+
+// Keys come one by one and are not echoed (the editor draws them); signals still come from the
+// keyboard, and output still turns LF into CR LF.
+void EnterEditorModes() {
+    if (gEditorModes || tcgetattr(STDIN_FILENO, &gFoundModes) != 0) return;
+    gOwnModes = gFoundModes;
+    gOwnModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+    gOwnModes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
+    gOwnModes.c_cc[VMIN] = 1;
+    gOwnModes.c_cc[VTIME] = 0;
+    gEditorModes = 1;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &gOwnModes);
+}
+
+void NoteBracketedPaste(bool on) {
+    WriteRaw(on ? "\x1b[?2004h" : "\x1b[?2004l");
+    gTouched = on ? gTouched | kPaste : gTouched & ~kPaste;
+}
+
+void FollowOutput(const char* bytes, size_t count) {
+    if (!gScreen) return;
+    if (Resizes() != gResizesSeen) TakeScreenSize();
+    gCursorAt.follow(bytes, count, Utf8Locale());
+}
+
+bool CursorPosition(int& col, int& row) {
+    if (Resizes() != gResizesSeen) TakeScreenSize();
+    if (!gCursorAt.known() && !AskCursor()) return false;
+    col = gCursorAt.col();
+    row = gCursorAt.row();
+    return true;
 }
 
 void RestoreTerminal() {
-    if (gModes != kModesFound && gModesFd >= 0) tcsetattr(gModesFd, TCSANOW, &gFoundModes);
+    if (gEditorModes) tcsetattr(STDIN_FILENO, TCSANOW, &gFoundModes);
     WriteRestore(gTouched);
 }
 
 void TerminalContinued() {
-    if (gModes == kModesOfQuery) tcsetattr(gModesFd, TCSANOW, &gQueryModes);
+    if (gEditorModes) tcsetattr(STDIN_FILENO, TCSANOW, &gOwnModes);
     gContinued = 1;
 }
 
@@ -250,13 +259,8 @@ bool ReapplyTerminalIfContinued() {
     if (gCursor.size != 0) text += ShapeSequence(gCursor.size);
     text.append(gPen, gPenLength);
     WriteAll(STDOUT_FILENO, text.data(), text.size());
+    gCursorAt.forget();   // the shell has written meanwhile
     return true;
-}
-
-void EditorOwnsModes(int fd, bool owns) {
-    if (owns && tcgetattr(fd, &gFoundModes) != 0) return;
-    gModesFd = fd;
-    gModes = owns ? kModesOfEditor : kModesFound;
 }
 
 size_t NoteWrittenToTerminal(const char* bytes, size_t count) {
@@ -289,19 +293,20 @@ size_t NoteWrittenToTerminal(const char* bytes, size_t count) {
 
 void ForgetOpenSequence() { gReader.state = SequenceReader::Ground; }
 
+// The cursor's position only `withCursor`; false when it cannot be had then.
 bool QueryScreenInfo(ScreenInfo& info, bool withCursor) {
-    if (!gScreen) return false;
-    winsize ws{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
-    // Some terminals report 0; then the classic console size.
-    const int cols = std::min<int>(ws.ws_col ? ws.ws_col : 80, INT16_MAX);
-    const int rows = std::min<int>(ws.ws_row ? ws.ws_row : 25, INT16_MAX);
+    int cols = 0, rows = 0, col = 0, row = 0;
+    if (!gScreen || !WindowSize(cols, rows)) return false;
+    if (withCursor && !CursorPosition(col, row)) return false;
     info.sizeX = static_cast<int16_t>(cols);
     info.sizeY = static_cast<int16_t>(rows);
     info.windowLeft = 0;
     info.windowRight = static_cast<int16_t>(cols - 1);
     info.attributes = kConsoleAttribute;
-    if (withCursor) AskCursor(info.cursorX, info.cursorY);
+    if (withCursor) {
+        info.cursorX = static_cast<int16_t>(col);
+        info.cursorY = static_cast<int16_t>(row);
+    }
     return true;
 }
 
@@ -343,10 +348,13 @@ void ClearScreen(uint16_t attribute, const ScreenInfo& info) {
     WriteRaw(text);
 }
 
+// A console leaves its cursor at the start of the next row after a character in the last
+// column; a terminal keeps it there until the next character, so it is moved on.
 void WriteCells(const uint8_t* chars, const uint16_t* attributes, size_t count, uint16_t consoleAttribute,
                 ScreenInfo& info) {
     if (!Can(kAbilityColour)) return Write(chars, count);
-    QueryScreenInfo(info, true);
+    int col = 0, row = 0;
+    CursorPosition(col, row);   // asked here, if need be, before the text goes into the batch
     static std::string text;
     text.clear();
     for (size_t i = 0; i < count; ++i) {
@@ -354,16 +362,9 @@ void WriteCells(const uint8_t* chars, const uint16_t* attributes, size_t count, 
         AppendGlyph(text, chars[i]);
     }
     if (count) text += "\x1b[0m";
-    // The cursor goes on after the last character; at the right edge a terminal keeps it there,
-    // a console puts it at the start of the next row.
-    const int width = info.windowRight - info.windowLeft + 1;
-    if (width > 0) {
-        const size_t end = static_cast<uint16_t>(info.cursorX) + count;
-        if (count && end % width == 0) text += "\r\n";
-        info.cursorX = static_cast<int16_t>(end % width);
-        info.cursorY = static_cast<int16_t>(std::min<size_t>(info.cursorY + end / width, info.sizeY - 1));
-    }
     WriteRaw(text);
+    if (count && gCursorAt.known() && gCursorAt.pendingWrap()) WriteRaw("\r\n");
+    QueryScreenInfo(info, gCursorAt.known());
 }
 
 // Runs of text go out as text; each control byte as its glyph.
@@ -383,7 +384,7 @@ void WriteInputText(const uint8_t* bytes, size_t count) {
 
 [[noreturn]] void ExitProcess(uint32_t code) {
     FlushPending();
-    if (StdoutIsTerminal()) WriteRestore(gTouched);
+    RestoreTerminal();
     ::_exit(static_cast<int>(code & 0xFF));
 }
 

@@ -36,6 +36,7 @@ unsigned ReadTerminalAbilities(const char* term) {
     if (Has("cup")) abilities |= kAbilityMove;
     if (Has("clear")) abilities |= kAbilityClear;
     if (Has("u7")) abilities |= kAbilityReport;
+    if (Has("cuu") && Has("cuf") && Has("ed")) abilities |= kAbilityEdit;
     del_curterm(set_curterm(before));
     return abilities;
 }

@@ -31,10 +31,14 @@ void EndLine() {
 
 namespace {
 
-// Tab completes the keywords in their usual spellings; directives come with their ':'.
+// Tab completes the keywords in their usual spellings, in every form they take: `PRINT` and
+// `PRINT:`, `RAN#` alone.
 void OfferCompletions() {
     std::vector<std::string> words;
-    for (const Keyword& k : Keywords()) words.push_back(std::string(k.spelling) + (k.directive ? ":" : ""));
+    for (const Keyword& k : Keywords()) {
+        if (FormsOf(k) & kAlone) words.push_back(k.spelling);
+        if (FormsOf(k) & kWithParameters) words.push_back(std::string(k.spelling) + ":");
+    }
     console::SetCompletions(words.data(), words.size());
 }
 

@@ -118,8 +118,8 @@ TEST(LineEditing, CtrlRFindsAnEarlierLine) {
     ASSERT_TRUE(Keyed(t, "1 1 +\r", "ZUQ: 1 1 +\n2\n\nZUQ:"));
     ASSERT_TRUE(Keyed(t, "3 3 +\r", "ZUQ: 3 3 +\n6\n\nZUQ:"));
 
-    // the newest line with an 8 in it, two back
-    ASSERT_TRUE(Keyed(t, "\x12" "8", "ZUQ: 3 3 +\n6\n\nZUQ: 7 8 *"));
+    // the newest line with an 8 in it, two back, shown under the search's own prompt
+    ASSERT_TRUE(Keyed(t, "\x12" "8", "ZUQ: 3 3 +\n6\n\n(buscar)'8': 7 8 *"));
     ASSERT_TRUE(Keyed(t, "\r", "ZUQ: 3 3 +\n6\n\nZUQ: 7 8 *\n56\n\nZUQ:"));
     EXPECT_TRUE(CursorAfter(t, "ZUQ: "));
 }
@@ -165,9 +165,10 @@ TEST(LineEditing, TabCompletesAKeywordInItsOwnSpelling) {
         {"lastx", "ZUQ: LASTx "},
         {"sq", "ZUQ: SQRT "},
         {"2 3 ma", "ZUQ: 2 3 MAX "},
-        // directives come with their ':' and nothing after it
+        // directives that take parameters come with their ':' and nothing after it
         {"fi", "ZUQ: FIX:"},
-        {"cur", "ZUQ: CURSOR:"},
+        {"cpu", "ZUQ: CPUID:"},
+        {"ran", "ZUQ: RAN# "},   // the one that takes none
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("typed [" + c.typed + "]");
@@ -192,7 +193,7 @@ TEST(LineEditing, CompletedKeywordsRun) {
 TEST(LineEditing, TabListsSeveralCandidates) {
     Terminal t;
     ASSERT_TRUE(Started(t));
-    ASSERT_TRUE(Keyed(t, "co\t", "COS  COLOR:"));
+    ASSERT_TRUE(Keyed(t, "co\t", "COS  COLOR  COLOR:"));   // COLOR alone, and with its parameter
     ASSERT_TRUE(t.waitFor("COLOR:\nZUQ: co")) << t.screen();
     EXPECT_TRUE(CursorAfter(t, "ZUQ: co"));
 

@@ -43,6 +43,10 @@ public:
     bool exited() const { return status_ >= 0; }
     int exitStatus() const { return status_; }   // exit code, 128 + signal, or -1 while running
     void signal(int sig);
+    // The window becomes rows x cols; the program gets SIGWINCH, as from a terminal emulator.
+    void resize(int rows, int cols);
+    // The program's own pid: the one started, or the child a shell started.
+    pid_t pid() const { return pid_; }
     // True while the terminal driver edits and echoes the line itself (ICANON), as it does until
     // a line editor takes the keys one by one; keys typed then are the driver's, not the editor's.
     bool canonical() const;
