@@ -29,6 +29,10 @@ void ExpectShownInBothModes(const std::vector<DisplayCase>& cases) {
 
 const std::string kPi = "3.14159265358979324";
 
+// Both ends of the extended range.
+const std::string kLargest = "1 -64 2^X - 2 * 16383 2^X *";   // 7FFE_FFFF_FFFF_FFFF_FFFF
+const std::string kSmallest = "-16445 2^X";                   // 0000_0000_0000_0000_0001
+
 TEST(Display, TextFormats) {
     ExpectShownInBothModes({
         {"4 5 + 6 7 + /", "0.692308"},
@@ -301,6 +305,23 @@ TEST(Display, NumbersAreNotLocalised) {
         EXPECT_EQ(RunZuq({"2500 ENG:3"}, "", locale).out, "2.500E+0003\n");
         EXPECT_EQ(RunZuq({"1234567 FIX:0"}, "", locale).out, "1234567\n");
     }
+}
+
+// Engineering at the ends of the range: the tiniest values, normal and denormal, whose 10^k lies
+// beyond the extended range.
+TEST(Display, EngineeringAtTheEndsOfTheRange) {
+    ExpectShownInBothModes({
+        {"1E-4929 ENG:3", "1.000E-4929"},
+        {"1E-4930 CHS ENG:3", "-100.0E-4932"},
+        {"1E-4940 ENG:3", "10.00E-4941"},
+        {"1E-4915 ENG:3", "100.0E-4917"},
+        {kSmallest + " ENG:3", "364.5E-4953"},
+        {kSmallest + " ENG:8", "364.519953E-4953"},
+        {"-16382 2^X ENG:3", "3.362E-4932"},   // the smallest normal
+        {"1E-4928 ENG:3", "10.00E-4929"},
+        {"1E4000 ENG:16", "10.000000000000002E+3999"},
+        {kLargest + " ENG:3", "1.189E+4932"},
+    });
 }
 
 }  // namespace
