@@ -22,7 +22,7 @@ struct alignas(16) Job {
     uint16_t controlWord;     // the calculator's
     uint16_t chopControlWord; // the same with rounding toward zero
     uint16_t savedControlWord;
-    double half;
+    double half;              // engineering: 0.5, or 0 for the scaled value itself
     int64_t constants[3];     // 180, 200, 2^32
 };
 
@@ -203,10 +203,11 @@ double RoundToDouble(const Extended& x, uint16_t controlWord) {
     return job.dbl;
 }
 
-EngineeringParts Engineering(const Extended& x, int32_t digits, uint16_t controlWord) {
+EngineeringParts Engineering(const Extended& x, int32_t digits, uint16_t controlWord, bool addHalf) {
     Job job = NewJob(controlWord);
     x.toBytes(job.value);
     job.digits = digits;
+    job.half = addHalf ? 0.5 : 0.0;
     gEngineering(&job);
     return {job.integer, job.exponent};
 }

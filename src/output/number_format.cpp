@@ -41,6 +41,44 @@ void AppendHex(const Extended& x, unsigned width, uint16_t controlWord) {
     Output().append(reinterpret_cast<const uint8_t*>(text), n);
 }
 
+// m of the engineering steps for d digits, as decimal digits into `text`; returns how many and
+// sets e. An m beyond 64 bits (ENG:17 from about 9.22) is rounded with one digit fewer and
+// given a 0: the last digit of m is never written.
+size_t Mantissa(const Extended& x, unsigned d, bool addHalf, uint16_t controlWord, char (&text)[24], int32_t& e) {
+    EngineeringParts parts = Engineering(x, static_cast<int32_t>(d), controlWord, addHalf);
+    e = parts.exponent;
+    if (parts.mantissa >= 0)
+        return static_cast<size_t>(std::snprintf(text, sizeof text, "%lld", static_cast<long long>(parts.mantissa)));
+    parts = Engineering(x, static_cast<int32_t>(d) - 1, controlWord, addHalf);
+    return static_cast<size_t>(std::snprintf(text, sizeof text, "%lld0", static_cast<long long>(parts.mantissa)));
+}
+
+// The engineering steps for d digits: m in decimal and the exponent e, after an m that grew a digit
+// gave up its last one and raised e.
+struct EngineeringDigits {
+    char m[24];
+    size_t size;
+    int32_t exponent;
+    bool grown;
+};
+
+EngineeringDigits EngineeringSteps(const Extended& x, unsigned d, bool addHalf, uint16_t controlWord) {
+    EngineeringDigits s;
+    s.size = Mantissa(x, d, addHalf, controlWord, s.m, s.exponent);
+    if (s.size == d) {
+        // Just below a large power of ten, log10 |X| rounds up to that whole number and e is one
+        // too high (1E4000 ENG:17 showed ten times the value); m with one digit more is the value's.
+        s.size = Mantissa(x, d + 1, addHalf, controlWord, s.m, s.exponent);
+        --s.exponent;
+    }
+    s.grown = s.size == d + 2;
+    if (s.grown) {
+        --s.size;
+        ++s.exponent;
+    }
+    return s;
+}
+
 // Engineering: d significant digits, one to three before the point, the exponent a multiple of 3.
 void AppendEngineering(const Extended& x, unsigned d, uint16_t controlWord) {
     static std::string text;   // reused: a display allocates nothing once warm
@@ -52,29 +90,21 @@ void AppendEngineering(const Extended& x, unsigned d, uint16_t controlWord) {
     }
     if (x.negative()) text += '-';
 
-    EngineeringParts parts = Engineering(x, static_cast<int32_t>(d), controlWord);
-    char digits[24];
-    if (parts.mantissa >= 0) {
-        std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(parts.mantissa));
-    } else {
-        // m beyond 64 bits (ENG:17 from about 9.22): one digit fewer is rounded instead; the
-        // last digit of m is never written anyway.
-        parts = Engineering(x, static_cast<int32_t>(d) - 1, controlWord);
-        std::snprintf(digits, sizeof digits, "%lld0", static_cast<long long>(parts.mantissa));
+    EngineeringDigits s = EngineeringSteps(x, d, true, controlWord);
+    int32_t r = ((s.exponent % 3) + 3) % 3;
+    // More digits before the point than d would show the last digit of m, which the added 0.5 may
+    // have raised by one (100 ENG:0 was 110.); the steps for r digits without the 0.5 give those
+    // r + 1 digits of the value itself.
+    if (static_cast<unsigned>(r) >= d && !s.grown) {
+        EngineeringDigits whole = EngineeringSteps(x, static_cast<unsigned>(r), false, controlWord);
+        if (whole.exponent == s.exponent && !whole.grown) s = whole;
     }
-    std::string_view m = digits;
-    int32_t e = parts.exponent;
-    if (m.size() == d + 2) {   // the rounded value grew a digit
-        m.remove_suffix(1);
-        ++e;
-    }
-    int32_t r = ((e % 3) + 3) % 3;
-    auto digit = [&](size_t i) { return i < m.size() ? m[i] : '0'; };
+    auto digit = [&](size_t i) { return i < s.size ? s.m[i] : '0'; };
     for (int32_t i = 0; i <= r; ++i) text += digit(i);
     text += '.';
     for (unsigned i = r + 1; i < d; ++i) text += digit(i);
     char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "E%+05d", e - r);
+    std::snprintf(exponent, sizeof exponent, "E%+05d", s.exponent - r);
     text += exponent;
     Output().append(text);
 }

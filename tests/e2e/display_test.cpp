@@ -1,6 +1,9 @@
 // Number formats, the value words (INF, NaN, UND, FLW), OUT/OUTP and the PRST listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -308,7 +311,7 @@ TEST(Display, NumbersAreNotLocalised) {
 }
 
 // Engineering at the ends of the range: the tiniest values, normal and denormal, whose 10^k lies
-// beyond the extended range.
+// beyond the extended range; values just below a large power of ten, whose log10 rounds up to it.
 TEST(Display, EngineeringAtTheEndsOfTheRange) {
     ExpectShownInBothModes({
         {"1E-4929 ENG:3", "1.000E-4929"},
@@ -316,12 +319,82 @@ TEST(Display, EngineeringAtTheEndsOfTheRange) {
         {"1E-4940 ENG:3", "10.00E-4941"},
         {"1E-4915 ENG:3", "100.0E-4917"},
         {kSmallest + " ENG:3", "364.5E-4953"},
+        {kSmallest + " CHS ENG:0", "-365.E-4953"},
         {kSmallest + " ENG:8", "364.519953E-4953"},
         {"-16382 2^X ENG:3", "3.362E-4932"},   // the smallest normal
         {"1E-4928 ENG:3", "10.00E-4929"},
+        {"1E4000 ENG:17", "9.99999999999999774E+3999"},
+        {"1E4900 CHS ENG:17", "-9.99999999999999774E+4899"},
         {"1E4000 ENG:16", "10.000000000000002E+3999"},
         {kLargest + " ENG:3", "1.189E+4932"},
     });
+}
+
+// More digits before the point than ENG:n asks for: they are the value's own (the last of them
+// had been one too high), and the rest of ENG:0 and ENG:1 shows as before.
+TEST(Display, EngineeringWithMoreDigitsBeforeThePointThanAsked) {
+    ExpectShownInBothModes({
+        {"100 ENG:0", "100.E+0000"},
+        {"200 ENG:0", "200.E+0000"},
+        {"0.1 ENG:0", "100.E-0003"},
+        {"123 ENG:0", "123.E+0000"},
+        {"-123 ENG:0", "-123.E+0000"},
+        {"500 ENG:0", "500.E+0000"},
+        {"123.7 ENG:0", "124.E+0000"},
+        {"10000 ENG:0", "10.E+0003"},
+        {"12300 ENG:0", "12.E+0003"},
+        {"0.1 ENG:1", "100.E-0003"},
+        {"100000 ENG:1", "100.E+0003"},
+        {"123000 ENG:1", "123.E+0003"},
+        {"1E4000 ENG:0", "10.E+3999"},
+        // as before
+        {"5 ENG:0", "5.E+0000"},
+        {"12.3 ENG:0", "12.E+0000"},
+        {"12.7 ENG:0", "13.E+0000"},
+        {"12700 ENG:0", "13.E+0003"},
+        {"99.7 ENG:0", "100.E+0000"},
+        {"999.4 ENG:0", "1.E+0003"},
+        {"123 ENG:1", "123.E+0000"},
+        {"123.5 ENG:1", "124.E+0000"},
+        {"1230 ENG:1", "1.2E+0003"},
+        {"0.123 ENG:1", "123.E-0003"},
+    });
+}
+
+// ENG:0 to ENG:17 of values over the whole range show each value itself: a sign, one to three
+// digits, the point, the digits asked for beyond those, an exponent that is a multiple of three,
+// and a value within one unit of the last digit (and the 64-bit scaling's error) of X.
+TEST(Display, EngineeringShowsTheValueAtEveryDigitCount) {
+    const std::vector<std::string> values = {kSmallest, kSmallest + " CHS", "1E-4945", "1E-4940", "1E-4933",
+                                             "1E-4930 CHS", "1E-4929", "1E-4915", "-16382 2^X", "1E-300",
+                                             "0.1", "100", "-123", "99.7", "12300", "1E4000", "1E4900", kLargest};
+    for (const std::string& value : values) {
+        std::vector<std::string> lines = {"CLST " + value + " HEX:3"};
+        for (int n = 0; n <= 17; ++n) lines.push_back("CLST " + value + " ENG:" + std::to_string(n));
+        Session s = RunLines(lines);
+        ASSERT_EQ(s.replies.size(), lines.size() + 1) << value;
+        long double x;
+        ASSERT_TRUE(ParseHex3(Words(s.replies[0]).at(0), &x)) << value;
+        for (int n = 0; n <= 17; ++n) {
+            const std::string shown = Words(s.replies[n + 1]).at(0);
+            SCOPED_TRACE(value + " ENG:" + std::to_string(n) + " shows " + shown);
+            const size_t sign = shown[0] == '-', point = shown.find('.'), e = shown.find('E');
+            ASSERT_NE(point, std::string::npos);
+            ASSERT_NE(e, std::string::npos);
+            EXPECT_EQ(sign == 1, std::signbit(x));
+            const size_t before = point - sign, after = e - point - 1;
+            EXPECT_GE(before, 1u);
+            EXPECT_LE(before, 3u);
+            EXPECT_NE(shown[sign], '0');
+            EXPECT_EQ(before + after, std::max<size_t>(n + 1, before));
+            const int exponent = std::stoi(shown.substr(e + 1));
+            EXPECT_EQ(exponent % 3, 0);
+            // compared as mantissas, since 1.19E+4932 is beyond the range
+            const long double m = std::strtold(shown.substr(0, e).c_str(), nullptr);
+            const long double xm = x * std::pow(10.0L, -(exponent / 2)) * std::pow(10.0L, exponent / 2 - exponent);
+            EXPECT_LE(std::fabs(m - xm), std::pow(10.0L, -static_cast<int>(after)) + std::fabs(xm) * 1e-15L) << Describe(x);
+        }
+    }
 }
 
 }  // namespace
