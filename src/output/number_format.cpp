@@ -7,6 +7,7 @@
 
 #include "engine/x87_workbench.h"
 #include "output/c_format.h"
+#include "output/exact_decimal.h"
 #include "output/output_buffer.h"
 
 namespace zuq {
@@ -118,17 +119,44 @@ std::string_view AlphaFormat(uint8_t offset) {
     return {reinterpret_cast<const char*>(at), static_cast<size_t>(static_cast<const uint8_t*>(nul) - at)};
 }
 
-// "%G" (ALL), "%.nf" (FIX), "%.nE" (SCI) or the alpha registers' format (FMT).
-void AppendText(const Extended& x, NumberFormat f, uint16_t controlWord) {
-    static std::string text;
-    text.clear();
-    const double value = RoundToDouble(x, controlWord);
+// Whether x is a finite value other than zero that no double holds as a normal number: beyond the
+// largest double or below the smallest normal one, 2^-1022. Its double would be an infinity, a
+// zero or a denormal of few digits, so such a value is written from its own 80 bits.
+bool BeyondDouble(const Extended& x) {
+    constexpr uint16_t kLowest = 16383 - 1022, kHighest = 16383 + 1023;   // the double's exponents
+    constexpr uint64_t kLargest = 0xFFFFFFFFFFFFF800;                     // the largest double's bits
+    const uint16_t e = x.exponent();
+    if (e == 0) return x.significand != 0;
+    if (e == 0x7FFF || !(x.significand >> 63)) return false;   // unsupported encodings go as before
+    return e < kLowest || e > kHighest || (e == kHighest && x.significand > kLargest);
+}
+
+SeventeenDigits ExactDigits(const Extended& x) {
+    SeventeenDigits d;
+    d.exponent = SignificantDigits(x, 17, d.digits);
+    d.negative = x.negative();
+    return d;
+}
+
+// "%G" (ALL), "%.nf" (FIX), "%.nE" (SCI) or the alpha registers' format (FMT), for X as a double
+// or as its 17 digits.
+template <typename Value>
+void Convert(NumberFormat f, const Value& value, std::string& text) {
     switch (f.kind) {
         case FormatKind::Fixed: FormatNumber('f', f.param, value, text); break;
         case FormatKind::Scientific: FormatNumber('E', f.param, value, text); break;
-        case FormatKind::Alpha: FormatDouble(AlphaFormat(f.param), value, text); break;
+        case FormatKind::Alpha: FormatValue(AlphaFormat(f.param), value, text); break;
         default: FormatNumber('G', 6, value, text); break;
     }
+}
+
+void AppendText(const Extended& x, NumberFormat f, uint16_t controlWord) {
+    static std::string text;
+    text.clear();
+    if (BeyondDouble(x)) [[unlikely]]
+        Convert(f, ExactDigits(x), text);
+    else
+        Convert(f, RoundToDouble(x, controlWord), text);
     Output().append(text);
 }
 
