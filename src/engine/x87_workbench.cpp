@@ -18,10 +18,11 @@ struct alignas(16) Job {
     int32_t exponent;         // literal k in, engineering e out
     int32_t digits;           // engineering d
     int32_t scale;            // engineering k = d - e
+    int32_t firstScale;       // engineering: the first of two steps when 10^k is beyond the range
     uint16_t controlWord;     // the calculator's
     uint16_t chopControlWord; // the same with rounding toward zero
     uint16_t savedControlWord;
-    double half;
+    double half;              // engineering: 0.5, or 0 for the scaled value itself
     int64_t constants[3];     // 180, 200, 2^32
 };
 
@@ -67,8 +68,19 @@ void AssembleNarrow(FragmentAsm& a) {
 
 // L = log10 2 * log2 |x|; e = L truncated (rounding toward zero for this one store only), minus 1
 // when L < 0; k = d - e; m = |x| * 2^(k log2 10) + 0.5 when k != 0, else |x|; m stored as int64.
+// For the tiniest values 10^k is beyond the extended range: |x| is then scaled in two steps,
+// by 10^(k div 2) and 10^(k - k div 2).
+constexpr int32_t kLargestPowerOfTen = 4932;   // 10^4932 is finite, 10^4933 is not
+
+void ScaleByPowerOfTen(FragmentAsm& a, Xbyak::RegExp power) {
+    a.fldl2t();
+    a.fimul(a.dword[power]);
+    a.callRoutine(Routine::PowerOfTwo);
+    a.fmulp(a.st1, a.st0);
+}
+
 void AssembleEngineering(FragmentAsm& a) {
-    Xbyak::Label positive, noScale;
+    Xbyak::Label positive, noScale, lastStep;
     Enter(a);
     a.fld80(JOB(value));
     a.fabs();
@@ -89,10 +101,14 @@ void AssembleEngineering(FragmentAsm& a) {
     a.sub(a.eax, a.dword[JOB(exponent)]);
     a.mov(a.dword[JOB(scale)], a.eax);
     a.jz(noScale);
-    a.fldl2t();
-    a.fimul(a.dword[JOB(scale)]);
-    a.callRoutine(Routine::PowerOfTwo);
-    a.fmulp(a.st1, a.st0);
+    a.cmp(a.eax, kLargestPowerOfTen);
+    a.jle(lastStep);
+    a.sar(a.eax, 1);
+    a.mov(a.dword[JOB(firstScale)], a.eax);
+    a.sub(a.dword[JOB(scale)], a.eax);
+    ScaleByPowerOfTen(a, JOB(firstScale));
+    a.L(lastStep);
+    ScaleByPowerOfTen(a, JOB(scale));
     a.fadd(a.qword[JOB(half)]);
     a.L(noScale);
     a.fistp(a.qword[JOB(integer)]);
@@ -187,10 +203,11 @@ double RoundToDouble(const Extended& x, uint16_t controlWord) {
     return job.dbl;
 }
 
-EngineeringParts Engineering(const Extended& x, int32_t digits, uint16_t controlWord) {
+EngineeringParts Engineering(const Extended& x, int32_t digits, uint16_t controlWord, bool addHalf) {
     Job job = NewJob(controlWord);
     x.toBytes(job.value);
     job.digits = digits;
+    job.half = addHalf ? 0.5 : 0.0;
     gEngineering(&job);
     return {job.integer, job.exponent};
 }

@@ -29,12 +29,13 @@ float RoundToSingle(const Extended& x, uint16_t controlWord);
 double RoundToDouble(const Extended& x, uint16_t controlWord);
 
 // The engineering display's numbers for |x| != 0 with d significant digits: e = floor-ish log10 |x|
-// (truncated, minus 1 when negative) and m = |x| * 10^(d - e) + 0.5 as a 64-bit integer.
+// (truncated, minus 1 when negative) and m = |x| * 10^(d - e) + 0.5 as a 64-bit integer; without
+// `addHalf`, m is the scaled value itself, rounded by the control word.
 struct EngineeringParts {
     int64_t mantissa;
     int32_t exponent;
 };
-EngineeringParts Engineering(const Extended& x, int32_t digits, uint16_t controlWord);
+EngineeringParts Engineering(const Extended& x, int32_t digits, uint16_t controlWord, bool addHalf = true);
 
 // The start-up constants (DegreesPerRadian, GradsPerRadian, TwoPow32, EulerNumber) into gCells.
 void ComputeConstants();

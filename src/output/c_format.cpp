@@ -91,11 +91,7 @@ void AppendLiteral(std::string_view text, std::string& out) {
 // The Microsoft C runtime converts a double to its first 17 significant decimal digits and
 // rounds that digit string, half away from zero, at the precision asked for; places beyond the
 // 17th are written as zeros. So 2.5 with "%.0f" is 3 and 2^80 with "%.0f" ends in 200000000.
-struct Decimal {
-    char digits[17];   // d0 d1 ... d16; the value is d0.d1d2... x 10^exponent
-    int exponent;
-    bool zero;
-
+struct Decimal : SeventeenDigits {
     char at(int i) const { return i >= 0 && i < 17 ? digits[i] : '0'; }
 
     // Keeps `n` significant digits, rounding half up; n <= 0 keeps none.
@@ -120,7 +116,7 @@ struct Decimal {
 };
 
 // The 17 digits, correctly rounded from the binary value (std::to_chars is exact).
-Decimal SeventeenDigits(double magnitude) {
+Decimal DigitsOf(double magnitude) {
     Decimal d{};
     if (magnitude == 0) {
         std::memset(d.digits, '0', 17);
@@ -135,15 +131,19 @@ Decimal SeventeenDigits(double magnitude) {
     return d;
 }
 
-// The text of one conversion before padding: at most a sign, 309 integer digits, the point and
-// 99 decimals.
+// The text of one conversion before padding: at most a sign, the integer digits, the point and
+// 99 decimals. A double has up to 309 integer digits, an extended value up to 4933.
+template <size_t Capacity>
 struct Digits {
-    char text[448];
+    char text[Capacity];
     size_t n = 0;
     void put(char c) { text[n++] = c; }
 };
+using DoubleText = Digits<448>;
+using ExtendedText = Digits<5056>;
 
-void PutFixed(const Decimal& d, int precision, bool point, Digits& out) {
+template <typename Text>
+void PutFixed(const Decimal& d, int precision, bool point, Text& out) {
     const int e = d.zero ? 0 : d.exponent;
     if (e < 0) out.put('0');
     for (int i = 0; i <= e; ++i) out.put(d.at(i));
@@ -151,7 +151,9 @@ void PutFixed(const Decimal& d, int precision, bool point, Digits& out) {
     for (int k = 1; k <= precision; ++k) out.put(d.zero ? '0' : d.at(e + k));
 }
 
-void PutExponentForm(const Decimal& d, int precision, bool point, char letter, Digits& out) {
+// The exponent has three digits, or four beyond the double's range.
+template <typename Text>
+void PutExponentForm(const Decimal& d, int precision, bool point, char letter, Text& out) {
     out.put(d.at(0));
     if (precision > 0 || point) out.put('.');
     for (int k = 1; k <= precision; ++k) out.put(d.at(k));
@@ -159,14 +161,16 @@ void PutExponentForm(const Decimal& d, int precision, bool point, char letter, D
     out.put(letter);
     out.put(e < 0 ? '-' : '+');
     if (e < 0) e = -e;
-    out.put(static_cast<char>('0' + e / 100));
+    if (e >= 1000) out.put(static_cast<char>('0' + e / 1000));
+    out.put(static_cast<char>('0' + e / 100 % 10));
     out.put(static_cast<char>('0' + e / 10 % 10));
     out.put(static_cast<char>('0' + e % 10));
 }
 
-// The digits of one conversion, without sign or padding.
-void PutDigits(const Conversion& conv, double magnitude, Digits& out) {
-    Decimal d = SeventeenDigits(magnitude);
+// The digits of one conversion, without sign or padding; `d` is rounded on the way (taken by
+// reference: a copy made the double's display measurably slower).
+template <typename Text>
+void PutDigits(const Conversion& conv, Decimal& d, Text& out) {
     const char e = conv.letter == 'E' || conv.letter == 'G' ? 'E' : 'e';
     switch (conv.letter) {
         case 'f':
@@ -197,21 +201,18 @@ void PutDigits(const Conversion& conv, double magnitude, Digits& out) {
     out.n -= mantissaEnd - keep;
 }
 
-void AppendConversion(const Conversion& conv, double value, std::string& out) {
-    const bool negative = std::signbit(value);
-    if (!std::isfinite(value)) {
-        out += negative ? '-' : '+';
-        out += std::isinf(value) ? "1.#INF" : "1.#NaN";
-        return;
-    }
-
-    Digits text;
+// The sign, or what the flags '+' and ' ' put in its place; returns where the digits start.
+template <typename Text>
+size_t PutSign(const Conversion& conv, bool negative, Text& text) {
     if (negative) text.put('-');
     else if (conv.plus) text.put('+');
     else if (conv.space) text.put(' ');
-    const size_t sign = text.n;
-    PutDigits(conv, std::fabs(value), text);
+    return text.n;
+}
 
+// The conversion's text padded to its width: blanks before or after it, or zeros after the sign.
+template <typename Text>
+void AppendPadded(const Conversion& conv, const Text& text, size_t sign, std::string& out) {
     const size_t width = static_cast<size_t>(conv.width);
     const size_t padding = width > text.n ? width - text.n : 0;
     if (padding == 0) {
@@ -229,6 +230,47 @@ void AppendConversion(const Conversion& conv, double value, std::string& out) {
     }
 }
 
+void AppendConversion(const Conversion& conv, double value, std::string& out) {
+    const bool negative = std::signbit(value);
+    if (!std::isfinite(value)) {
+        out += negative ? '-' : '+';
+        out += std::isinf(value) ? "1.#INF" : "1.#NaN";
+        return;
+    }
+    DoubleText text;
+    const size_t sign = PutSign(conv, negative, text);
+    Decimal d = DigitsOf(std::fabs(value));
+    PutDigits(conv, d, text);
+    AppendPadded(conv, text, sign, out);
+}
+
+void AppendConversion(const Conversion& conv, const SeventeenDigits& value, std::string& out) {
+    ExtendedText text;
+    const size_t sign = PutSign(conv, value.negative, text);
+    Decimal d{value};
+    PutDigits(conv, d, text);
+    AppendPadded(conv, text, sign, out);
+}
+
+// The literal text around the one conversion of a safe format, and the conversion itself.
+template <typename Value>
+bool FormatWith(std::string_view format, const Value& value, std::string& out) {
+    Conversion conv;
+    if (!FindConversion(format, conv)) return false;
+    AppendLiteral(format.substr(0, conv.begin), out);
+    AppendConversion(conv, value, out);
+    AppendLiteral(format.substr(conv.end), out);
+    return true;
+}
+
+template <typename Value>
+void FormatAlone(char letter, int precision, const Value& value, std::string& out) {
+    Conversion conv;
+    conv.letter = letter;
+    conv.precision = precision;
+    AppendConversion(conv, value, out);
+}
+
 }  // namespace
 
 bool IsSafeFormat(std::string_view format) {
@@ -237,19 +279,17 @@ bool IsSafeFormat(std::string_view format) {
 }
 
 void FormatNumber(char letter, int precision, double value, std::string& out) {
-    Conversion conv;
-    conv.letter = letter;
-    conv.precision = precision;
-    AppendConversion(conv, value, out);
+    FormatAlone(letter, precision, value, out);
 }
 
-bool FormatDouble(std::string_view format, double value, std::string& out) {
-    Conversion conv;
-    if (!FindConversion(format, conv)) return false;
-    AppendLiteral(format.substr(0, conv.begin), out);
-    AppendConversion(conv, value, out);
-    AppendLiteral(format.substr(conv.end), out);
-    return true;
+bool FormatValue(std::string_view format, double value, std::string& out) { return FormatWith(format, value, out); }
+
+void FormatNumber(char letter, int precision, const SeventeenDigits& value, std::string& out) {
+    FormatAlone(letter, precision, value, out);
+}
+
+bool FormatValue(std::string_view format, const SeventeenDigits& value, std::string& out) {
+    return FormatWith(format, value, out);
 }
 
 }  // namespace zuq

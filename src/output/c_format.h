@@ -3,6 +3,8 @@
 // The digits are those of the Microsoft C runtime: 17 significant digits, rounded half away from
 // zero at the precision asked for, zeros beyond them; e, E, g and G conversions write at least
 // three exponent digits ("1E+020"), which the width padding counts.
+// An 80-bit value that no double holds is written by the same rules from its own 17 digits
+// ("1E+4000", "1E-4000").
 // Format bytes are code page 850 and pass through unchanged; the decimal point is always '.'.
 #pragma once
 
@@ -23,10 +25,24 @@ bool IsSafeFormat(std::string_view format);
 // unbounded text.
 // Infinities and NaNs are written as "+1.#INF", "-1.#INF", "+1.#NaN" or "-1.#NaN" (sign from the
 // sign bit) in place of the conversion, without width or padding.
-bool FormatDouble(std::string_view format, double value, std::string& out);
+bool FormatValue(std::string_view format, double value, std::string& out);
 
 // The same for the format "%.<precision><letter>" alone (letter e, E, f, g or G), without
 // parsing a format text.
 void FormatNumber(char letter, int precision, double value, std::string& out);
+
+// A finite value as every conversion starts from it: its sign and its first 17 significant
+// decimal digits, correctly rounded from the binary value: d0.d1...d16 x 10^exponent.
+struct SeventeenDigits {
+    char digits[17];
+    int exponent = 0;
+    bool zero = false;
+    bool negative = false;
+};
+
+// FormatValue and FormatNumber for a value given by its digits: an extended value beyond the
+// double's range, with up to 4933 integer digits and exponents of up to four digits.
+bool FormatValue(std::string_view format, const SeventeenDigits& value, std::string& out);
+void FormatNumber(char letter, int precision, const SeventeenDigits& value, std::string& out);
 
 }  // namespace zuq

@@ -7,6 +7,7 @@
 
 #include "engine/x87_workbench.h"
 #include "output/c_format.h"
+#include "output/exact_decimal.h"
 #include "output/output_buffer.h"
 
 namespace zuq {
@@ -41,6 +42,44 @@ void AppendHex(const Extended& x, unsigned width, uint16_t controlWord) {
     Output().append(reinterpret_cast<const uint8_t*>(text), n);
 }
 
+// m of the engineering steps for d digits, as decimal digits into `text`; returns how many and
+// sets e. An m beyond 64 bits (ENG:17 from about 9.22) is rounded with one digit fewer and
+// given a 0: the last digit of m is never written.
+size_t Mantissa(const Extended& x, unsigned d, bool addHalf, uint16_t controlWord, char (&text)[24], int32_t& e) {
+    EngineeringParts parts = Engineering(x, static_cast<int32_t>(d), controlWord, addHalf);
+    e = parts.exponent;
+    if (parts.mantissa >= 0)
+        return static_cast<size_t>(std::snprintf(text, sizeof text, "%lld", static_cast<long long>(parts.mantissa)));
+    parts = Engineering(x, static_cast<int32_t>(d) - 1, controlWord, addHalf);
+    return static_cast<size_t>(std::snprintf(text, sizeof text, "%lld0", static_cast<long long>(parts.mantissa)));
+}
+
+// The engineering steps for d digits: m in decimal and the exponent e, after an m that grew a digit
+// gave up its last one and raised e.
+struct EngineeringDigits {
+    char m[24];
+    size_t size;
+    int32_t exponent;
+    bool grown;
+};
+
+EngineeringDigits EngineeringSteps(const Extended& x, unsigned d, bool addHalf, uint16_t controlWord) {
+    EngineeringDigits s;
+    s.size = Mantissa(x, d, addHalf, controlWord, s.m, s.exponent);
+    if (s.size == d) {
+        // Just below a large power of ten, log10 |X| rounds up to that whole number and e is one
+        // too high (1E4000 ENG:17 showed ten times the value); m with one digit more is the value's.
+        s.size = Mantissa(x, d + 1, addHalf, controlWord, s.m, s.exponent);
+        --s.exponent;
+    }
+    s.grown = s.size == d + 2;
+    if (s.grown) {
+        --s.size;
+        ++s.exponent;
+    }
+    return s;
+}
+
 // Engineering: d significant digits, one to three before the point, the exponent a multiple of 3.
 void AppendEngineering(const Extended& x, unsigned d, uint16_t controlWord) {
     static std::string text;   // reused: a display allocates nothing once warm
@@ -52,29 +91,21 @@ void AppendEngineering(const Extended& x, unsigned d, uint16_t controlWord) {
     }
     if (x.negative()) text += '-';
 
-    EngineeringParts parts = Engineering(x, static_cast<int32_t>(d), controlWord);
-    char digits[24];
-    if (parts.mantissa >= 0) {
-        std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(parts.mantissa));
-    } else {
-        // m beyond 64 bits (ENG:17 from about 9.22): one digit fewer is rounded instead; the
-        // last digit of m is never written anyway.
-        parts = Engineering(x, static_cast<int32_t>(d) - 1, controlWord);
-        std::snprintf(digits, sizeof digits, "%lld0", static_cast<long long>(parts.mantissa));
+    EngineeringDigits s = EngineeringSteps(x, d, true, controlWord);
+    int32_t r = ((s.exponent % 3) + 3) % 3;
+    // More digits before the point than d would show the last digit of m, which the added 0.5 may
+    // have raised by one (100 ENG:0 was 110.); the steps for r digits without the 0.5 give those
+    // r + 1 digits of the value itself.
+    if (static_cast<unsigned>(r) >= d && !s.grown) {
+        EngineeringDigits whole = EngineeringSteps(x, static_cast<unsigned>(r), false, controlWord);
+        if (whole.exponent == s.exponent && !whole.grown) s = whole;
     }
-    std::string_view m = digits;
-    int32_t e = parts.exponent;
-    if (m.size() == d + 2) {   // the rounded value grew a digit
-        m.remove_suffix(1);
-        ++e;
-    }
-    int32_t r = ((e % 3) + 3) % 3;
-    auto digit = [&](size_t i) { return i < m.size() ? m[i] : '0'; };
+    auto digit = [&](size_t i) { return i < s.size ? s.m[i] : '0'; };
     for (int32_t i = 0; i <= r; ++i) text += digit(i);
     text += '.';
     for (unsigned i = r + 1; i < d; ++i) text += digit(i);
     char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "E%+05d", e - r);
+    std::snprintf(exponent, sizeof exponent, "E%+05d", s.exponent - r);
     text += exponent;
     Output().append(text);
 }
@@ -88,17 +119,44 @@ std::string_view AlphaFormat(uint8_t offset) {
     return {reinterpret_cast<const char*>(at), static_cast<size_t>(static_cast<const uint8_t*>(nul) - at)};
 }
 
-// "%G" (ALL), "%.nf" (FIX), "%.nE" (SCI) or the alpha registers' format (FMT).
-void AppendText(const Extended& x, NumberFormat f, uint16_t controlWord) {
-    static std::string text;
-    text.clear();
-    const double value = RoundToDouble(x, controlWord);
+// Whether x is a finite value other than zero that no double holds as a normal number: beyond the
+// largest double or below the smallest normal one, 2^-1022. Its double would be an infinity, a
+// zero or a denormal of few digits, so such a value is written from its own 80 bits.
+bool BeyondDouble(const Extended& x) {
+    constexpr uint16_t kLowest = 16383 - 1022, kHighest = 16383 + 1023;   // the double's exponents
+    constexpr uint64_t kLargest = 0xFFFFFFFFFFFFF800;                     // the largest double's bits
+    const uint16_t e = x.exponent();
+    if (e == 0) return x.significand != 0;
+    if (e == 0x7FFF || !(x.significand >> 63)) return false;   // unsupported encodings go as before
+    return e < kLowest || e > kHighest || (e == kHighest && x.significand > kLargest);
+}
+
+SeventeenDigits ExactDigits(const Extended& x) {
+    SeventeenDigits d;
+    d.exponent = SignificantDigits(x, 17, d.digits);
+    d.negative = x.negative();
+    return d;
+}
+
+// "%G" (ALL), "%.nf" (FIX), "%.nE" (SCI) or the alpha registers' format (FMT), for X as a double
+// or as its 17 digits.
+template <typename Value>
+void Convert(NumberFormat f, const Value& value, std::string& text) {
     switch (f.kind) {
         case FormatKind::Fixed: FormatNumber('f', f.param, value, text); break;
         case FormatKind::Scientific: FormatNumber('E', f.param, value, text); break;
-        case FormatKind::Alpha: FormatDouble(AlphaFormat(f.param), value, text); break;
+        case FormatKind::Alpha: FormatValue(AlphaFormat(f.param), value, text); break;
         default: FormatNumber('G', 6, value, text); break;
     }
+}
+
+void AppendText(const Extended& x, NumberFormat f, uint16_t controlWord) {
+    static std::string text;
+    text.clear();
+    if (BeyondDouble(x)) [[unlikely]]
+        Convert(f, ExactDigits(x), text);
+    else
+        Convert(f, RoundToDouble(x, controlWord), text);
     Output().append(text);
 }
 

@@ -58,24 +58,24 @@ TEST(CFormatTest, FormatsLikeMsvcrt) {
     };
     for (const FormatCase& c : cases) {
         std::string out = ">";
-        EXPECT_TRUE(FormatDouble(c.format, c.value, out)) << c.format;
+        EXPECT_TRUE(FormatValue(c.format, c.value, out)) << c.format;
         EXPECT_EQ(out, std::string(">") + c.expected) << c.format << " of " << c.value;
     }
 }
 
 TEST(CFormatTest, WidthAndPrecisionAreBounded) {
     std::string out;
-    ASSERT_TRUE(FormatDouble("%99999999999999999999f", 1.0, out));
+    ASSERT_TRUE(FormatValue("%99999999999999999999f", 1.0, out));
     EXPECT_EQ(out, std::string(1024 - 8, ' ') + "1.000000");
 
     out.clear();
-    ASSERT_TRUE(FormatDouble("%.500f", 1.0, out));
+    ASSERT_TRUE(FormatValue("%.500f", 1.0, out));
     EXPECT_EQ(out, "1." + std::string(99, '0'));
 }
 
 TEST(CFormatTest, UnsafeFormatAppendsNothing) {
     std::string out = "kept";
-    EXPECT_FALSE(FormatDouble("%d", 1.0, out));
+    EXPECT_FALSE(FormatValue("%d", 1.0, out));
     EXPECT_EQ(out, "kept");
 }
 
