@@ -10,6 +10,8 @@ constexpr size_t kFirstPage = 4096;
 constexpr size_t kPage = 4096;
 // The stage holds at least this much: a few pages per copy.
 constexpr size_t kStageSize = 32 * 1024;
+// A line whose code went this far past the ring gives its memory back before the next one.
+constexpr size_t kKeepPastRing = 4 << 20;
 constexpr uint8_t kTrap = 0xCC;   // INT3: code that runs past its end traps at once
 
 }  // namespace
@@ -29,6 +31,11 @@ CodeMemory::Failure CodeBuffer::open(const uint8_t* routines, size_t size) {
 // (self-modifying code), while code written a thousand lines ago has left its caches. A line
 // that ran past the ring starts the next at the beginning again.
 void CodeBuffer::beginLine(StackMode mode) {
+    if (used_ > ringStart_ + kRing + kKeepPastRing) {
+        memory_.release();
+        used_ = ringStart_ + kRing;   // the next line starts at the ring's beginning
+    }
+    if (stage_.capacity() > 4 * kStageSize) std::vector<uint8_t>().swap(stage_);
     size_t next = (used_ - ringStart_ + 63) & ~size_t{63};
     if (next + kLineRoom > kRing) next = 0;
     // A long line goes on past the ring's first page without making the rest of the ring.

@@ -28,6 +28,8 @@ public:
     // Where the code at `offset` (at or after the ring's start) runs from, with everything up to
     // `end` inside the executable view; null when that view cannot be had.
     const uint8_t* executable(size_t offset, size_t end);
+    // Gives back what lies past the ring, pages and executable view, once a long line is over.
+    void release();
 
 private:
     bool mapLines(size_t bytes);

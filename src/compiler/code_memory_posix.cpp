@@ -112,6 +112,12 @@ bool CodeMemory::write(const uint8_t* bytes, size_t n, size_t offset) {
     return true;
 }
 
+void CodeMemory::release() {
+    const off_t ringEnd = static_cast<off_t>(ringOffset_ + ringSize_);
+    if (lseek(fd_, 0, SEEK_END) > ringEnd) ftruncate(fd_, ringEnd);
+    if (linesSize_ > ringSize_) mapLines(ringSize_);
+}
+
 // A view that is too short grows to twice what is asked, or where that much address space is
 // refused, to just what is asked.
 const uint8_t* CodeMemory::executable(size_t offset, size_t end) {

@@ -6,7 +6,8 @@ namespace {
 constexpr int kDecimalDigits = 18;   // 999999999999999999 is the largest
 constexpr int kHexDigits = 16;       // any 64-bit pattern
 constexpr int kOctalDigits = 21;     // up to 2^63 - 1
-// The decimal exponent saturates here; far beyond it every value is an infinity or a zero.
+// The decimal exponent and the count of digits after the point saturate here, so that no literal
+// of any length overflows them; far beyond it every value is an infinity or a zero.
 constexpr int32_t kExponentLimit = 1'000'000;
 
 int HexValue(uint8_t c) {
@@ -36,7 +37,7 @@ Digits ReadDecimal(const uint8_t* p) {
             seen = true;
             nonzero |= c != '0';
             if (nonzero && ++significant > kDecimalDigits) return d.stop = p, d;
-            if (point) ++d.afterPoint;
+            if (point && d.afterPoint < kExponentLimit) ++d.afterPoint;   // beyond: a zero either way
             d.value = d.value * 10 + (c - '0');
         } else if (!seen || (c == '.' && point)) {
             return d.stop = p, d;

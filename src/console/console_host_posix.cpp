@@ -43,6 +43,7 @@ bool gPendingCr = false;
 // for the compiler, ended by a NUL in place of its line end. A line longer than the buffer makes
 // it grow; mremap moves the pages, so a long line is never copied.
 constexpr size_t kInFirstCapacity = 64 * 1024;
+constexpr size_t kInKeep = 1 << 20;   // more than this is given back after the line
 char* gIn = nullptr;
 size_t gInCapacity = 0, gInPos = 0, gInEnd = 0;
 bool gInputEnded = false;
@@ -99,8 +100,9 @@ void WriteBatch() {
     gOutSize = 0;
 }
 
-// Room after the unread bytes: they move to the front, or the buffer doubles. One byte always
-// stays free for the NUL of a last line without LF.
+// Room after the unread bytes: they move to the front, or the buffer grows (to twice its size,
+// or by less where that much address space is refused). One byte always stays free for the NUL of a
+// last line without LF.
 bool MakeRoomForInput() {
     if (gInPos == gInEnd) gInPos = gInEnd = 0;
     if (gInEnd + 1 < gInCapacity) return true;
@@ -110,13 +112,33 @@ bool MakeRoomForInput() {
         gInPos = 0;
         return true;
     }
-    const size_t capacity = gInCapacity ? 2 * gInCapacity : kInFirstCapacity;
-    void* p = gIn ? ::mremap(gIn, gInCapacity, capacity, MREMAP_MAYMOVE)
-                  : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return false;
-    gIn = static_cast<char*>(p);
-    gInCapacity = capacity;
-    return true;
+    if (!gIn) {
+        void* p = ::mmap(nullptr, kInFirstCapacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        gIn = static_cast<char*>(p);
+        gInCapacity = kInFirstCapacity;
+        return true;
+    }
+    for (const size_t more : {gInCapacity, gInCapacity / 4, kInFirstCapacity}) {
+        void* p = ::mremap(gIn, gInCapacity, gInCapacity + more, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) continue;
+        gIn = static_cast<char*>(p);
+        gInCapacity += more;
+        return true;
+    }
+    return false;
+}
+
+// After a long line the buffer goes back to its first size, with the bytes not yet read (a line
+// read is used up before the next is asked for).
+void ShrinkInput() {
+    if (gInCapacity <= kInKeep || gInEnd - gInPos >= kInFirstCapacity / 2) return;
+    std::memmove(gIn, gIn + gInPos, gInEnd - gInPos);
+    gInEnd -= gInPos;
+    gInPos = 0;
+    void* p = ::mremap(gIn, gInCapacity, kInFirstCapacity, 0);
+    if (p == MAP_FAILED) return;
+    gInCapacity = kInFirstCapacity;
 }
 
 // Reads more input after the unread bytes; false at end of input. Read errors count as end of
@@ -156,6 +178,7 @@ uint8_t* CutLine(size_t end) {
 }
 
 uint8_t* ReadStreamLine() {
+    ShrinkInput();
     size_t searched = 0;   // bytes after gInPos known to hold no LF
     for (;;) {
         const size_t unsearched = gInEnd - gInPos - searched;
@@ -167,6 +190,7 @@ uint8_t* ReadStreamLine() {
 }
 
 uint8_t* ReadEditorLine(std::string_view prompt) {
+    if (gEditedLine.capacity() > kInKeep) std::string().swap(gEditedLine);
     // The prompt's line break goes out as usual; the editor shows the rest and redraws it.
     size_t text = prompt.find_first_not_of("\r\n");
     if (text == std::string_view::npos) text = prompt.size();

@@ -179,7 +179,7 @@ void EditLine::transpose() {
 }
 
 void LineHistory::add(const std::string& line) {
-    if (line.empty() || (!lines_.empty() && lines_.back() == line)) return;
+    if (line.empty() || line.size() > kLongest || (!lines_.empty() && lines_.back() == line)) return;
     if (lines_.size() == capacity_) lines_.erase(lines_.begin());
     lines_.push_back(line);
 }

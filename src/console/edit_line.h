@@ -72,9 +72,10 @@ private:
 };
 
 // The session's earlier lines, oldest first, at most `capacity`; a line equal to the one before is
-// not added again.
+// not added again, nor one longer than kLongest (a paste of megabytes is not kept for recall).
 class LineHistory {
 public:
+    static constexpr size_t kLongest = 64 * 1024;
     explicit LineHistory(size_t capacity = 1000) : capacity_(capacity) {}
     void add(const std::string& line);
     size_t size() const { return lines_.size(); }

@@ -363,6 +363,7 @@ void WriteCells(const uint8_t* chars, const uint16_t* attributes, size_t count, 
     }
     if (count) text += "\x1b[0m";
     WriteRaw(text);
+    if (text.capacity() > 64 * 1024) std::string().swap(text);
     if (count && gCursorAt.known() && gCursorAt.pendingWrap()) WriteRaw("\r\n");
     QueryScreenInfo(info, gCursorAt.known());
 }

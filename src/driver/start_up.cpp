@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "console/console_host.h"
 #include "console/screen.h"
@@ -14,6 +15,7 @@
 #include "engine/random.h"
 #include "engine/routines.h"
 #include "engine/x87_workbench.h"
+#include "output/output_buffer.h"
 #include "output/show.h"
 #include "output/text_out.h"
 
@@ -53,6 +55,19 @@ void RegisterHostRoutines() {
         if (!r) std::abort();
 }
 
+// Out of memory anywhere after start-up (the compiler's stage, the Output Buffer, a routine called
+// by a line): what the Output Buffer holds is written, then "NOT ENOUGH MEMORY!", the terminal is
+// restored and the process ends with status 255. No allocation ever throws, so no exception can
+// cross the generated code, whose frames have no unwind information.
+[[noreturn]] void OutOfMemory() {
+    const std::string_view pending = Output().pending();
+    if (!pending.empty()) {
+        console::Write(reinterpret_cast<const uint8_t*>(pending.data()), pending.size());
+        console::Write("\r\n");
+    }
+    console::ExitOutOfMemory();
+}
+
 // The calculator's x87 state as FNINIT leaves it: empty stack, all exceptions masked, 64-bit
 // precision, rounding to nearest.
 void InitialiseX87Image() {
@@ -69,6 +84,7 @@ void StartUp() {
     static bool done = false;   // tests start up once per process, whatever calls it first
     if (done) return;
     done = true;
+    std::set_new_handler(OutOfMemory);
     RefreshScreenInfo(false);
     gCells.currentColour = ScreenState().attributes;
 

@@ -12,6 +12,8 @@ namespace {
 // Pending text beyond this is written out early so that memory stays bounded however much one
 // line produces; the stream receives the same bytes in the same order.
 constexpr size_t kSpillAt = 1 << 20;
+// More room than this is given back at the end of a flush.
+constexpr size_t kKeep = 64 * 1024;
 
 constexpr uint8_t kBlanks[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
@@ -35,13 +37,21 @@ void WritePending(const std::vector<uint8_t>& chars, const std::vector<uint16_t>
 
 }  // namespace
 
+// A text of any length goes through in pieces, so the buffer never holds much more than kSpillAt.
 void OutputBuffer::append(const uint8_t* chars, size_t n) {
     if (n == 0) return;
-    chars_.insert(chars_.end(), chars, chars + n);
-    attributes_.resize(chars_.size(), static_cast<uint16_t>(gCells.currentColour));
     gCells.outFlags |= kShown;
     if (gCells.outFlags & kColourOverride) gCells.outFlags |= kConsoleWrite;
-    if (chars_.size() >= kSpillAt) [[unlikely]] spill();
+    for (;;) {
+        const size_t take = std::min(n, kSpillAt - std::min(chars_.size(), kSpillAt - 1));
+        chars_.insert(chars_.end(), chars, chars + take);
+        attributes_.resize(chars_.size(), static_cast<uint16_t>(gCells.currentColour));
+        chars += take;
+        n -= take;
+        if (chars_.size() < kSpillAt) [[likely]] return;
+        spill();
+        if (n == 0) return;
+    }
 }
 
 void OutputBuffer::spill() {
@@ -82,6 +92,10 @@ void OutputBuffer::flush(uint16_t terminator) {
     }
     chars_.clear();
     attributes_.clear();
+    if (chars_.capacity() > kKeep) {
+        std::vector<uint8_t>().swap(chars_);
+        std::vector<uint16_t>().swap(attributes_);
+    }
     written_ = 0;
     reportedText_ = kNoReport;
     gCells.outFlags &= static_cast<uint8_t>(~kConsoleWrite);

@@ -209,13 +209,16 @@ namespace {
 
 EdgeRun RunAtTheEdges(const std::vector<std::string>& args, const std::string& input, const Edges& edges,
                       int seconds) {
-    std::vector<std::string> argStore{ZUQ_BINARY};
+    std::vector<std::string> argStore{edges.program.empty() ? std::string(ZUQ_BINARY) : edges.program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::string lcAll = "LC_ALL=C";
-    std::vector<char*> env{lcAll.data(), nullptr};
+    std::vector<std::string> envStore{"LC_ALL=C"};
+    envStore.insert(envStore.end(), edges.env.begin(), edges.env.end());
+    std::vector<char*> env;
+    for (auto& e : envStore) env.push_back(e.data());
+    env.push_back(nullptr);
 
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe");

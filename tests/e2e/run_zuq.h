@@ -50,6 +50,8 @@ GuardedRun RunZuqGuarded(const std::vector<std::string>& args, const std::string
 // A run at the edges of the process: what it starts with and how its output is taken, with
 // standard error kept apart.
 struct Edges {
+    std::string program;                           // another build of the calculator than ZUQ_BINARY
+    std::vector<std::string> env;                  // more of the environment than LC_ALL=C
     std::vector<int> closed;                       // standard descriptors it starts without
     std::vector<std::pair<int, rlim_t>> limits;    // resource limits (RLIMIT_AS in bytes, ...)
     std::vector<int> ignored;                      // signals ignored when it starts

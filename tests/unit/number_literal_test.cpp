@@ -136,5 +136,32 @@ TEST(NumberLiteralTest, ShortIntegersAsTheFullReading) {
     }
 }
 
+// The count of digits after the point and the exponent saturate: no literal of any length
+// overflows them, and what lies beyond the limit is a zero or an infinity either way.
+TEST(NumberLiteralTest, CountsSaturateAtTheirLimits) {
+    struct Case {
+        std::string text;
+        int64_t digits;
+        int32_t exponent10;
+    };
+    const std::string zeros(1'000'100, '0');
+    const Case cases[] = {
+        {"0." + zeros + "1", 1, -1'000'000},                  // more zeros than the count holds
+        {"0." + zeros + "25E7", 25, -999'993},
+        {"1E" + std::string(40, '9'), 1, 9'999'999},          // the exponent stops growing
+        {"5E-" + std::string(40, '9'), 5, -9'999'999},
+        {"0." + zeros + "1E" + std::string(30, '9'), 1, 8'999'999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12) + "... " + std::to_string(c.text.size()) + " characters");
+        const std::string text = c.text + " ";
+        const Literal lit = ReadNumberLiteral(reinterpret_cast<const uint8_t*>(text.c_str()));
+        EXPECT_EQ(lit.cls, LiteralClass::Extended);
+        EXPECT_EQ(lit.integer, c.digits);
+        EXPECT_EQ(lit.exponent10, c.exponent10);
+        EXPECT_EQ(lit.end, reinterpret_cast<const uint8_t*>(text.c_str()) + c.text.size());
+    }
+}
+
 }  // namespace
 }  // namespace zuq
