@@ -65,7 +65,7 @@ TEST(MemoryLimits, AHugeLineGivesItsMemoryBack) {
     std::cout << "[ memory ] RSS before " << before << " KiB, peak " << peak << " KiB, after " << after << " KiB\n";
     EXPECT_GT(peak, 100 * 1024);   // the line was big
     EXPECT_LT(after, before + 8 * 1024);
-    EXPECT_LT(StatusKib(zuq.pid(), "VmSize"), 64 * 1024);   // the views went back too
+    if (!kSanitized) EXPECT_LT(StatusKib(zuq.pid(), "VmSize"), 64 * 1024);   // the views went back too
     ASSERT_TRUE(zuq.Write("4 5 +\n"));
     EXPECT_TRUE(zuq.ReadUntil("9\n" + kPrompt));
     EXPECT_EQ(zuq.Finish(), 0);
