@@ -178,10 +178,12 @@ void EditLine::transpose() {
     cursor_ = after;
 }
 
-void LineHistory::add(const std::string& line) {
-    if (line.empty() || line.size() > kLongest || (!lines_.empty() && lines_.back() == line)) return;
-    if (lines_.size() == capacity_) lines_.erase(lines_.begin());
+LineHistory::Added LineHistory::add(const std::string& line) {
+    if (line.empty() || line.size() > kLongest || (!lines_.empty() && lines_.back() == line)) return Added::No;
+    const bool full = lines_.size() == capacity_;
+    if (full) lines_.erase(lines_.begin());
     lines_.push_back(line);
+    return full ? Added::DroppingTheOldest : Added::Yes;
 }
 
 size_t LineHistory::searchBack(std::string_view text, size_t before) const {

@@ -77,7 +77,8 @@ class LineHistory {
 public:
     static constexpr size_t kLongest = 64 * 1024;
     explicit LineHistory(size_t capacity = 1000) : capacity_(capacity) {}
-    void add(const std::string& line);
+    enum class Added { No, Yes, DroppingTheOldest };
+    Added add(const std::string& line);
     size_t size() const { return lines_.size(); }
     const std::string& at(size_t i) const { return lines_[i]; }
     // The newest line before `before` that contains `text`, or size() when none does.

@@ -7,6 +7,7 @@
 // cursor model follows it like any other output.
 #include "console/console_host.h"
 #include "console/edit_line.h"
+#include "console/history_file.h"
 #include "console/line_editor.h"
 #include "console/posix_terminal.h"
 
@@ -70,6 +71,8 @@ constexpr int kSequenceWaitMs = 50;
 
 struct Session {
     LineHistory history;
+    HistoryFile file;
+    bool loaded = false;
     std::vector<std::string> words;
     bool inPaste = false;   // a bracketed paste goes on across the lines it holds
     bool pastedCr = false;  // a pasted CR LF ends one line, not two
@@ -107,7 +110,9 @@ public:
         }
         if (ended_) return finish(false);
         text = line_.text();
-        if (!text.empty()) gSession.history.add(text);
+        const LineHistory::Added added = gSession.history.add(text);
+        if (added != LineHistory::Added::No)
+            gSession.file.added(gSession.history, added == LineHistory::Added::DroppingTheOldest);
         return finish(true);
     }
 
@@ -374,6 +379,10 @@ private:
 void SetCompletions(const std::string* words, size_t count) { gSession.words.assign(words, words + count); }
 
 bool ReadEditedLine(std::string_view prompt, std::string& line) {
+    if (!gSession.loaded) {
+        gSession.loaded = true;
+        gSession.file.load(gSession.history);
+    }
     Editor editor(prompt, Utf8Locale());
     return editor.run(line);
 }
