@@ -9,7 +9,7 @@ set -euo pipefail
 pkgs=(cmake g++ make libxbyak-dev libncurses-dev)
 for arg in "$@"; do
   case $arg in
-    --test)  pkgs+=(libgtest-dev tmux libvterm-dev dc bc man-db groff-base) ;;  # libgtest-dev pulls googletest
+    --test)  pkgs+=(libgtest-dev tmux libvterm-dev dc bc man-db groff-base lintian) ;;  # libgtest-dev pulls googletest
     --bench) pkgs+=(hyperfine dc bc) ;;
     --fuzz)  pkgs+=(clang libclang-rt-14-dev) ;;
     *) echo "usage: $0 [--test] [--bench] [--fuzz]" >&2; exit 2 ;;
