@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zuq::console {
 
@@ -44,8 +46,25 @@ void FlushPending();
 uint8_t* ReadLine(std::string_view prompt);
 void SetCompletions(const std::string* words, size_t count);
 
-// The text after the program name: argv[1..] joined with single blanks, transcoded to CP850.
-std::string CommandLineText(int argc, char** argv);
+// The command line as the platform gives it: the text after the program name, as one expression
+// reads it (code page 850), and, where the platform splits it, its arguments one by one, as they
+// came (options and file names).
+struct CommandLine {
+    std::string text;
+    std::vector<std::string> arguments;
+};
+CommandLine ReadCommandLine(int argc, char** argv);
+
+// The lines that follow are read from `path` ("-": standard input); false, with the cause in
+// `error`, when it cannot be opened.
+bool ReadLinesFrom(const std::string& path, int& error);
+// Lines are read as a plain stream from here on, even at a terminal: no editing, no history.
+void ReadPlainLines();
+
+// An error report: the message and the offending text from the input, on one line of standard
+// error, after everything pending on standard output. At a terminal a control byte of the text
+// shows as its glyph and does not act.
+void WriteErrorReport(std::string_view message, const uint8_t* text, size_t count);
 
 // Converts text that came from the user (UTF-8 under a UTF-8 locale) to code page 850 in place.
 void InputToCp850(std::string& text);
@@ -77,10 +96,6 @@ void ClearScreen(uint16_t attribute, const ScreenInfo& info);
 // written to the byte stream, so nothing is lost.
 void WriteCells(const uint8_t* chars, const uint16_t* attributes, size_t count, uint16_t consoleAttribute,
                 ScreenInfo& info);
-
-// Writes bytes that came from the input as they are, except at a terminal, where a control byte
-// shows as its glyph and does not act (an error report's offending text).
-void WriteInputText(const uint8_t* bytes, size_t count);
 
 // Exit statuses of the process's own failures, apart from the error numbers 1 to 7.
 constexpr uint32_t kExitSystemFailure = 8;   // a failed write, a resource the system refused

@@ -2,6 +2,8 @@
 #include "console/console_host.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <locale.h>
@@ -26,6 +28,7 @@ namespace {
 
 bool gStdinIsTerminal = false;
 bool gStdoutIsTerminal = false;
+bool gPlainLines = false;   // scripts and -q: no line editor even at a terminal
 
 // The locale's codeset is learnt the first time it matters: when a byte outside ASCII crosses the
 // console or the line editor starts. Loading the locale costs about as much as the rest of the
@@ -306,20 +309,51 @@ void FlushPending() {
 }
 
 uint8_t* ReadLine(std::string_view prompt) {
-    if (gStdinIsTerminal && gStdoutIsTerminal && CanEdit()) return ReadEditorLine(prompt);
+    if (gStdinIsTerminal && gStdoutIsTerminal && !gPlainLines && CanEdit()) return ReadEditorLine(prompt);
     Write(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size());
     return ReadStreamLine();
 }
 
-std::string CommandLineText(int argc, char** argv) {
-    std::string text;
+// The arguments joined with single blanks are the expression; one by one they are the options.
+CommandLine ReadCommandLine(int argc, char** argv) {
+    CommandLine line;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) text += ' ';
-        text += argv[i];
+        if (i > 1) line.text += ' ';
+        line.text += argv[i];
+        line.arguments.emplace_back(argv[i]);
     }
-    InputToCp850(text);
-    return text;
+    InputToCp850(line.text);
+    return line;
 }
+
+// The file takes standard input's place, so that it is read as standard input is; the standard
+// input zuq was given is kept aside for a later "-".
+bool ReadLinesFrom(const std::string& path, int& error) {
+    static int given = -1;
+    int fd = -1;
+    if (path != "-") {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            error = fd < 0 ? errno : EISDIR;
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        if (given < 0) given = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    } else if (given >= 0) {
+        fd = ::fcntl(given, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    }
+    if (fd >= 0) {
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+        gInPos = gInEnd = 0;
+    }
+    gInputEnded = false;
+    gStdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    return true;
+}
+
+void ReadPlainLines() { gPlainLines = true; }
 
 [[noreturn]] void ExitOutOfMemory() {
     Write("NOT ENOUGH MEMORY!\r\n");

@@ -368,19 +368,25 @@ void WriteCells(const uint8_t* chars, const uint16_t* attributes, size_t count, 
     QueryScreenInfo(info, gCursorAt.known());
 }
 
-// Runs of text go out as text; each control byte as its glyph.
-void WriteInputText(const uint8_t* bytes, size_t count) {
-    if (!StdoutIsTerminal()) return Write(bytes, count);
-    size_t run = 0;
+// The report goes to standard error, written at once after what standard output holds. At a
+// terminal each control byte of the text shows as its glyph; elsewhere the bytes go as they are.
+void WriteErrorReport(std::string_view message, const uint8_t* text, size_t count) {
+    FlushPending();
+    const bool utf8 = Utf8Locale();
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    std::string out;
+    auto addText = [&](const uint8_t* bytes, size_t n) {
+        if (utf8) cp850::AppendUtf8(out, bytes, n);
+        else out.append(reinterpret_cast<const char*>(bytes), n);
+    };
+    addText(reinterpret_cast<const uint8_t*>(message.data()), message.size());
     for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] >= 0x20 && bytes[i] != 0x7F) continue;
-        Write(bytes + run, i - run);
-        std::string glyph;
-        AppendGlyph(glyph, bytes[i]);
-        WriteRaw(glyph);
-        run = i + 1;
+        if (terminal && (text[i] < 0x20 || text[i] == 0x7F)) AppendGlyph(out, text[i]);
+        else addText(text + i, 1);
     }
-    Write(bytes + run, count - run);
+    out += '\n';
+    if (terminal && StdoutIsTerminal()) FollowOutput(out.data(), out.size());   // the same screen
+    WriteAll(STDERR_FILENO, out.data(), out.size());
 }
 
 [[noreturn]] void ExitProcess(uint32_t code) {

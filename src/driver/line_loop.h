@@ -1,13 +1,16 @@
-// The two ways of running: one expression from the command line, or lines at the prompt.
+// The ways of running: one expression from the command line, lines at the prompt, or lines from
+// standard input or a script without prompts.
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "console/console_host.h"
 
 namespace zuq {
 
-// `text` is what follows the program name. Never returns.
-[[noreturn]] void Run(std::string text);
+// The command line decides: an option, the usage text, one expression, or lines at the prompt.
+// Never returns.
+[[noreturn]] void Run(console::CommandLine line);
 
 // Compiles and runs one NUL-terminated line, then shows X unless the line showed something, and
 // writes what is pending. A rejected line writes its error instead and runs nothing.

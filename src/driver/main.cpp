@@ -6,5 +6,5 @@
 int main(int argc, char** argv) {
     zuq::console::Open();
     zuq::StartUp();
-    zuq::Run(zuq::console::CommandLineText(argc, argv));
+    zuq::Run(zuq::console::ReadCommandLine(argc, argv));
 }

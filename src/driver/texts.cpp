@@ -1,19 +1,19 @@
 #include "driver/texts.h"
 
 #include "console/cp850.h"
+// The platform's names for the program and its manual (driver/texts_posix.h, texts_windows.h).
+#include ZUQ_PLATFORM_TEXTS
 
 namespace zuq::texts {
 namespace {
 
+#define ZUQ_USAGE                                                                  \
+    u8"Evalúa expresiones aritméticas en Notación Polaca Inversa (ZUQ)\r\n"          \
+    u8"Por ejemplo, para evaluar la expresión algebraica (4+5)/(6+7), teclee:\r\n"   \
+    ZUQ_USAGE_EXAMPLE ZUQ_USAGE_RUN
 
-constexpr auto kUsage = cp850::Text(
-    u8"Evalúa expresiones aritméticas en Notación Polaca Inversa (ZUQ)\r\n"
-    u8"Por ejemplo, para evaluar la expresión algebraica (4+5)/(6+7), teclee:\r\n"
-    u8"   ZUQ 4 5 + 6 7 + /\r\n"
-    u8"Para obtener ayuda adicional, ejecute ZUQ.exe sin parámetros\r\n");
-static_assert(kUsage.size() == 221);
-
-#define ZUQ_TITLE u8"ZUQ.exe version 1.0"
+constexpr auto kUsage = cp850::Text(ZUQ_USAGE);
+constexpr auto kOptions = cp850::Text(ZUQ_USAGE ZUQ_OPTIONS);
 
 constexpr auto kTitle = cp850::Text(ZUQ_TITLE);
 
@@ -59,15 +59,16 @@ constexpr auto kHelp = cp850::Text(
     u8"\r\n"
     u8"   OUT:\"Pi vale \"  Pi FIX:4 OUT  OUT:\" y e vale \"  e ENG:17 OUT  PRINT\r\n"
     u8"\r\n"
-    u8"El manual del usuario es el archivo \"Operaciones Aritméticas en ZUQ.html\".\r\n"
+    ZUQ_MANUAL_LINE
     u8"\r\n"
     u8"Para terminar, teclee: EXIT o presione Ctrl-C\r\n");
 
-#undef ZUQ_TITLE
+#undef ZUQ_USAGE
 
 }  // namespace
 
 std::string_view Usage() { return kUsage.view(); }
+std::string_view UsageWithOptions() { return kOptions.view(); }
 std::string_view Banner() { return kBanner.view(); }
 std::string_view TitleLine() { return kTitle.view(); }
 std::string_view Help() { return kHelp.view(); }

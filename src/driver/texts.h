@@ -6,6 +6,7 @@
 namespace zuq::texts {
 
 std::string_view Usage();
+std::string_view UsageWithOptions();   // the usage text, then the options and the manual's place
 std::string_view Banner();
 std::string_view TitleLine();   // the banner's first line, without its CR LF
 std::string_view Help();

@@ -82,10 +82,9 @@ void OutputBuffer::flush(uint16_t terminator) {
     if (gCells.outFlags & kConsoleWrite) {
         WritePending(chars_, attributes_);
         console::Write(ending, endingLength);
-    } else if (reportedText_ != kNoReport) {   // the offending text never acts on a terminal
-        console::Write(chars_.data(), reportedText_);
-        console::WriteInputText(chars_.data() + reportedText_, chars_.size() - reportedText_);
-        console::Write(ending, endingLength);
+    } else if (reportedText_ != kNoReport) {   // an error report: standard error, on a line of its own
+        console::WriteErrorReport(std::string_view(reinterpret_cast<const char*>(chars_.data()), reportedText_),
+                                  chars_.data() + reportedText_, chars_.size() - reportedText_);
     } else {
         chars_.insert(chars_.end(), ending, ending + endingLength);
         console::Write(chars_.data(), chars_.size());

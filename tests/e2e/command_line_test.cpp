@@ -12,8 +12,8 @@ namespace {
 const std::string kUsage = Cp850(
     "Evalúa expresiones aritméticas en Notación Polaca Inversa (ZUQ)\n"
     "Por ejemplo, para evaluar la expresión algebraica (4+5)/(6+7), teclee:\n"
-    "   ZUQ 4 5 + 6 7 + /\n"
-    "Para obtener ayuda adicional, ejecute ZUQ.exe sin parámetros\n");
+    "   zuq 4 5 + 6 7 + /\n"
+    "Para obtener ayuda adicional, ejecute zuq sin parámetros\n");
 
 
 std::string Joined(const std::vector<std::string>& args) {
@@ -69,9 +69,11 @@ TEST(CommandLine, Cases) {
     }
 }
 
-TEST(CommandLine, UsageIs217BytesWithoutCarriageReturns) {
+// 221 bytes with CR LF line ends; the Linux texts name `zuq` where the program file would be
+// ZUQ.exe (four bytes fewer), and lose the four CRs.
+TEST(CommandLine, UsageIs213BytesWithoutCarriageReturns) {
     auto r = RunZuq({"/?"});
-    EXPECT_EQ(r.out.size(), 217u);
+    EXPECT_EQ(r.out.size(), 213u);
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
 }
 

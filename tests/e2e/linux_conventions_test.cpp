@@ -30,10 +30,15 @@ TEST(LinuxConventions, HelpWritesTheUsageText) {
         SCOPED_TRACE("LC_ALL=" + locale);
         auto usage = RunZuq({"/?"}, "", locale);
         ASSERT_EQ(usage.status, 0);
-        ASSERT_NE(usage.out.find("ZUQ 4 5 + 6 7 + /"), std::string::npos) << usage.out;
-        auto help = RunZuq({"--help"}, "", locale);
-        EXPECT_EQ(help.out, usage.out);
-        EXPECT_EQ(help.status, 0);
+        ASSERT_NE(usage.out.find("   zuq 4 5 + 6 7 + /"), std::string::npos) << usage.out;
+        for (const std::string spelling : {"--help", "-h"}) {   // the usage text, then the options
+            auto help = RunZuq({spelling}, "", locale);
+            EXPECT_EQ(help.out.rfind(usage.out, 0), 0u) << help.out;
+            EXPECT_NE(help.out.find("-f ARCHIVO, --file ARCHIVO"), std::string::npos) << help.out;
+            EXPECT_NE(help.out.find("-q, --quiet"), std::string::npos);
+            EXPECT_TRUE(help.out.ends_with("El manual: man zuq\n")) << help.out;
+            EXPECT_EQ(help.status, 0);
+        }
     }
 }
 
@@ -41,12 +46,12 @@ TEST(LinuxConventions, VersionWritesTheBannersFirstLine) {
     for (const std::string locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE("LC_ALL=" + locale);
         auto r = RunZuq({"--version"}, "", locale);
-        EXPECT_EQ(r.out, "ZUQ.exe version 1.0\n");
+        EXPECT_EQ(r.out, "zuq version 1.0\n");
         EXPECT_EQ(r.status, 0);
     }
     // the same line that opens an interactive session
     auto session = RunZuq({}, "EXIT\n");
-    EXPECT_EQ(session.out.substr(0, session.out.find('\n') + 1), "ZUQ.exe version 1.0\n");
+    EXPECT_EQ(session.out.substr(0, session.out.find('\n') + 1), "zuq version 1.0\n");
 }
 
 // Anywhere else, or spelled otherwise, they are number literals: '-' then '-' fails at once.
@@ -59,10 +64,8 @@ TEST(LinuxConventions, OnlyTheWholeArgumentCounts) {
     };
     const std::vector<Case> cases = {
         {{"1", "--help"}, badNumber, 1},
-        {{"--help", "1"}, badNumber, 1},
         {{"1", "--version"}, badNumber, 1},
-        {{"--version", "1"}, badNumber, 1},
-        {{"--help", "--version"}, badNumber, 1},
+        {{"1", "-q"}, Cp850("Número incorrecto: -q\n"), 1},
         {{"--helpx"}, badNumber, 1},
         {{"--versions"}, badNumber, 1},
         {{"--HELP"}, badNumber, 1},

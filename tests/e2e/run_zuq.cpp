@@ -21,7 +21,7 @@
 namespace zuq::test {
 
 const std::string kBanner =
-    "ZUQ.exe version 1.0\n"
+    "zuq version 1.0\n"
     "\n"
     "- Para obtener ayuda, teclee: HELP\n"
     "- Para mostrar el stack, teclee: PrSt\n"
@@ -79,6 +79,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& locale, int
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);   // error reports in their place, as on a terminal
 
     std::vector<std::string> argStore{ZUQ_BINARY};
     argStore.insert(argStore.end(), args.begin(), args.end());

@@ -21,7 +21,8 @@ struct Run {
 // What an interactive run writes before the first line, and its two prompts.
 extern const std::string kBanner, kPrompt, kHpPrompt;
 
-// `locale` goes into LC_ALL ("C" gives the raw code page 850 bytes).
+// `locale` goes into LC_ALL ("C" gives the raw code page 850 bytes). Standard error comes in the
+// same stream as standard output, in order, as on a terminal.
 Run RunZuq(const std::vector<std::string>& args, const std::string& input = "", const std::string& locale = "C");
 
 // An interactive run (no arguments) fed one line per entry, split at its prompts: the banner,

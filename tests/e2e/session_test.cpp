@@ -85,7 +85,7 @@ std::vector<std::string> Cells(const std::string& row) {
 }
 
 void ExpectHelpText(const std::string& help) {
-    EXPECT_EQ(help.rfind("ZUQ.exe version 1.0\n\n", 0), 0u);
+    EXPECT_EQ(help.rfind("zuq version 1.0\n\n", 0), 0u);
     const std::string end = "\n\nPara terminar, teclee: EXIT o presione Ctrl-C\n";
     ASSERT_GE(help.size(), end.size());
     EXPECT_EQ(help.substr(help.size() - end.size()), end);
@@ -98,7 +98,7 @@ void ExpectHelpText(const std::string& help) {
                          "Formatos para X: ALL, FIX:n, SCI:n, ENG:n, FMT:i  Usa formato en AlphaReg[i].\n"
                          "IN:i:\"string\"  Ingresa la \"string\" en AlphaReg[i].\n"),
              std::string("\n\n   OUT:\"Pi vale \"  Pi FIX:4 OUT  OUT:\" y e vale \"  e ENG:17 OUT  PRINT\n\n"),
-             Cp850("Operaciones Aritméticas en ZUQ.html"),
+             Cp850("El manual del usuario es la página de manual: man zuq\n"),   // the Linux manual
          }) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
@@ -148,8 +148,8 @@ TEST(Session, Utf8LocaleTranscodesTexts) {
     const std::string usage =
         "Evalúa expresiones aritméticas en Notación Polaca Inversa (ZUQ)\n"
         "Por ejemplo, para evaluar la expresión algebraica (4+5)/(6+7), teclee:\n"
-        "   ZUQ 4 5 + 6 7 + /\n"
-        "Para obtener ayuda adicional, ejecute ZUQ.exe sin parámetros\n";
+        "   zuq 4 5 + 6 7 + /\n"
+        "Para obtener ayuda adicional, ejecute zuq sin parámetros\n";
     EXPECT_EQ(RunZuq({"/?"}, "", "C.UTF-8").out, usage);
     EXPECT_EQ(RunZuq({"/?"}, "", "C").out, Cp850(usage));
 

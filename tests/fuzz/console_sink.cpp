@@ -14,7 +14,7 @@ void Write(const uint8_t*, size_t) {}
 void FlushPending() {}
 uint8_t* ReadLine(std::string_view) { return nullptr; }
 void SetCompletions(const std::string*, size_t) {}
-std::string CommandLineText(int, char**) { return {}; }
+CommandLine ReadCommandLine(int, char**) { return {}; }
 void InputToCp850(std::string&) {}
 bool QueryScreenInfo(ScreenInfo&, bool) { return false; }
 bool GetCursorInfo(CursorInfo&) { return false; }
@@ -22,7 +22,9 @@ bool SetCursorInfo(const CursorInfo&) { return false; }
 bool SetCursorPosition(int16_t, int16_t, const ScreenInfo&) { return false; }
 void ClearScreen(uint16_t, const ScreenInfo&) {}
 void WriteCells(const uint8_t*, const uint16_t*, size_t, uint16_t, ScreenInfo&) {}
-void WriteInputText(const uint8_t*, size_t) {}
+void WriteErrorReport(std::string_view, const uint8_t*, size_t) {}
+bool ReadLinesFrom(const std::string&, int&) { return false; }
+void ReadPlainLines() {}
 
 [[noreturn]] void ExitProcess(uint32_t code) { siglongjmp(*gEndOfProcess, static_cast<int>(code & 0xFF) + 1); }
 [[noreturn]] void ExitOutOfMemory() { ExitProcess(kExitOutOfMemory); }

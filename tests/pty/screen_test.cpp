@@ -85,7 +85,7 @@ TEST(Screen, ClearInColour) {
     ASSERT_TRUE(Started(t));
     const int prompt = t.cursor().row;
     EXPECT_EQ(t.row(prompt), "ZUQ:");
-    EXPECT_EQ(t.row(0), "ZUQ.exe version 1.0");
+    EXPECT_EQ(t.row(0), "zuq version 1.0");
     EXPECT_EQ(BadCells(t, [](int, int, const Terminal::Cell& c) { return Is(c, kDefault); }), "");
 
     // all blank in white on blue; X in the top-left cell, the prompt in the terminal's colours

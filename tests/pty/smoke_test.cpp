@@ -9,7 +9,7 @@ namespace {
 TEST(PtySmoke, BannerAndPrompt) {
     Terminal t;
     ASSERT_TRUE(t.waitFor("ZUQ: ")) << t.screen();
-    EXPECT_EQ(t.row(0), "ZUQ.exe version 1.0");
+    EXPECT_EQ(t.row(0), "zuq version 1.0");
 }
 
 TEST(PtySmoke, CursorWaitsJustAfterThePrompt) {
