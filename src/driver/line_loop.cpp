@@ -96,7 +96,7 @@ void Lines(bool quiet, bool script) {
 
 struct Option {
     std::string_view spelling, longSpelling;
-    [[noreturn]] void (*run)(std::span<const std::string> rest);
+    void (*run)(std::span<const std::string> rest);   // never returns
 };
 constexpr Option kOptions[] = {
     {"-f", "--file", RunFiles},
