@@ -1,7 +1,7 @@
 // Code memory on Linux: a memfd, mapped read-execute for running and read-write for the ring only.
 // The views take only the address space they need (so zuq runs under a small `ulimit -v`), grow
-// when a long line needs more, and sit at random, unrelated addresses: the writable view is never
-// next to an executable one.
+// when a long line needs more, and sit at random, unrelated addresses; the writable view has a
+// guard page on each side, so it is never next to an executable one.
 #include "compiler/code_memory.h"
 
 #include <errno.h>
@@ -29,20 +29,22 @@ void* RandomPlace() {
     return reinterpret_cast<void*>((kLow + r % (kHigh - kLow)) & ~uint64_t{0xFFFF});
 }
 
-bool Touches(const void* a, size_t aSize, const void* b, size_t bSize) {
-    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
-    return b != nullptr && x <= y + bSize && y <= x + aSize;
-}
-
-// A view of the memfd, not next to `apart` (the view of the other kind).
-void* MapApart(size_t size, int prot, int fd, size_t offset, const void* apart, size_t apartSize) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        void* p = mmap(RandomPlace(), size, prot, MAP_SHARED | MAP_NORESERVE, fd, static_cast<off_t>(offset));
-        if (p == MAP_FAILED) return nullptr;
-        if (!Touches(p, size, apart, apartSize)) return p;
-        munmap(p, size);
+// A view of the memfd at a random place; `guarded`, with a page that can never be used on each
+// side, so that no other mapping (an executable one above all) is ever next to it.
+void* MapAtRandom(size_t size, int prot, int fd, size_t offset, bool guarded) {
+    const size_t guard = guarded ? kPage : 0;
+    void* room = mmap(RandomPlace(), size + 2 * guard, guarded ? PROT_NONE : prot,
+                      (guarded ? MAP_PRIVATE | MAP_ANONYMOUS : MAP_SHARED) | MAP_NORESERVE, guarded ? -1 : fd,
+                      guarded ? 0 : static_cast<off_t>(offset));
+    if (room == MAP_FAILED) return nullptr;
+    if (!guarded) return room;
+    void* view = mmap(static_cast<uint8_t*>(room) + guard, size, prot, MAP_SHARED | MAP_FIXED, fd,
+                      static_cast<off_t>(offset));
+    if (view == MAP_FAILED) {
+        munmap(room, size + 2 * guard);
+        return nullptr;
     }
-    return nullptr;
+    return view;
 }
 
 // A descriptor of our own is never one of the standard three.
@@ -78,7 +80,7 @@ CodeMemory::Failure CodeMemory::open(const uint8_t* routines, size_t size, size_
     if (rx == MAP_FAILED) return Failure::Memory;
     routines_ = static_cast<const uint8_t*>(rx);
     if (!mapLines(ringSize)) return Failure::Memory;
-    ring_ = static_cast<uint8_t*>(MapApart(ringSize, PROT_READ | PROT_WRITE, fd_, ringOffset, lines_, linesSize_));
+    ring_ = static_cast<uint8_t*>(MapAtRandom(ringSize, PROT_READ | PROT_WRITE, fd_, ringOffset, true));
     return ring_ ? Failure::None : Failure::Memory;
 }
 
@@ -86,8 +88,7 @@ CodeMemory::Failure CodeMemory::open(const uint8_t* routines, size_t size, size_
 // so that the address space of both is never needed at once: no code runs while this happens.
 bool CodeMemory::mapLines(size_t bytes) {
     if (lines_) munmap(const_cast<uint8_t*>(lines_), linesSize_);
-    lines_ = static_cast<const uint8_t*>(
-        MapApart(bytes, PROT_READ | PROT_EXEC, fd_, ringOffset_, ring_, ring_ ? ringSize_ : 0));
+    lines_ = static_cast<const uint8_t*>(MapAtRandom(bytes, PROT_READ | PROT_EXEC, fd_, ringOffset_, false));
     linesSize_ = lines_ ? bytes : 0;
     return lines_ != nullptr;
 }

@@ -21,7 +21,7 @@ const std::string kUndefinedFoo = Cp850("Función indefinida: FOO\n");
 struct Folder {
     std::filesystem::path dir;
     Folder() {
-        char name[] = "/tmp/zuq-shell-XXXXXX";
+        char name[] = "/tmp/shell-files-XXXXXX";
         dir = ::mkdtemp(name);
     }
     ~Folder() { std::filesystem::remove_all(dir); }

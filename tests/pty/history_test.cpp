@@ -21,7 +21,7 @@ namespace {
 struct StateHome {
     std::filesystem::path dir;
     StateHome() {
-        char name[] = "/tmp/zuq-state-XXXXXX";
+        char name[] = "/tmp/state-home-XXXXXX";
         dir = ::mkdtemp(name);
     }
     ~StateHome() { std::filesystem::remove_all(dir); }

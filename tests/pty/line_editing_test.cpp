@@ -283,7 +283,9 @@ std::set<std::string> HistoryLike(const std::filesystem::path& dir) {
     return out;
 }
 
-TEST(LineEditing, HistoryStaysInMemory) {
+// Without a home (no HOME, no XDG_STATE_HOME) the history is kept nowhere: nothing is written in
+// the working folder, the temporary folder or the user's home.
+TEST(LineEditing, NoHistoryFileWithoutAHome) {
     namespace fs = std::filesystem;
     // the program runs in a directory of its own
     fs::path dir = fs::temp_directory_path() / ("zuq-pty-history-" + std::to_string(::getpid()));
