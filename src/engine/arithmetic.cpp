@@ -31,7 +31,8 @@ void Frac(A& a) {
 // n = X truncated to a 16-bit integer; X = n * (n-1) * ... * 1, largest factor first, and 1 for
 // n = 0. A negative n (also the integer indefinite that X >= 32768, infinities and NaNs give)
 // would multiply through the 16-bit wrap-around to an infinity; that infinity, with the sign of
-// the product of the negative factors, is given at once.
+// the product of the negative factors, is given at once. It is made in place, 1 divided by an
+// integer zero, so a full stack keeps its seven other values (FACT has no temporary register).
 void Factorial(A& a) {
     Xbyak::Label loop, negative, done;
     a.fisttp(a.word[a.cell(&Cells::scratch)]);
@@ -46,8 +47,8 @@ void Factorial(A& a) {
     a.jnz(loop);
     a.jmp(done);
     a.L(negative);               // n, n-1 ... -32768: n + 32769 negative factors
-    a.fldz();
-    a.fdivp(a.st1, a.st0);       // 1 / 0 = +infinity
+    a.mov(a.word[a.cell(&Cells::scratch)], 0);
+    a.fidiv(a.word[a.cell(&Cells::scratch)]);   // 1 / 0 = +infinity
     a.test(a.al, 1);
     a.jnz(done);
     a.fchs();
