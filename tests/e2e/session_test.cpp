@@ -166,5 +166,29 @@ TEST(Session, Utf8LocaleTranscodesTexts) {
     EXPECT_EQ(RunZuq({"5 OUT PRINT:0x82"}, "", "C.UTF-8").out, "5é");
 }
 
+// What the user types under a UTF-8 locale: a character that code page 850 lacks arrives as one
+// '?', on the command line and at the prompt alike.
+TEST(Session, TypedCharactersOutsideCodePage850BecomeOneQuestionMarkEach) {
+    struct Typed {
+        std::string line, shown;
+    };
+    const std::vector<Typed> typed = {
+        {"OUT:\"año €5\"", "año ?5"},
+        {"OUT:\"Ω\"", "?"},
+        {"OUT:\"€€Ω😀\" OUT:\"ñ\"", "????ñ"},
+        {"OUT:\"Ω\" 1 2 +", "?"},
+    };
+    for (const Typed& t : typed) {
+        EXPECT_EQ(RunZuq({t.line}, "", "C.UTF-8").out, t.shown + "\n") << t.line;
+        const Session at = RunLines({t.line}, "C.UTF-8");
+        ASSERT_EQ(at.replies.size(), 2u) << t.line;
+        EXPECT_EQ(at.replies[0], t.shown + "\n") << t.line;
+    }
+    // a '?' counts as one character: the text after it starts one column on
+    EXPECT_EQ(RunZuq({"OUT:\"€\" TAB:4 OUT:\"x\""}, "", "C.UTF-8").out, "?   x\n");
+    // outside a UTF-8 locale the bytes are taken as they come
+    EXPECT_EQ(RunZuq({"OUT:\"Ω\""}, "", "C").out, "\xCE\xA9\n");
+}
+
 }  // namespace
 }  // namespace zuq::test
