@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kMaxDecimals = 99;        // FIX and SCI: larger counts write 99 decimals
 constexpr uint32_t kMaxEngDigits = 17;       // ENG: larger counts mean 17
-constexpr uint32_t kAlphaSize = sizeof(Cells::alphaReg);
 constexpr uint32_t kMaxColumn = 65535;       // TAB: a console line is never wider
 
 // The handler's own errors name the directive's whole text.
@@ -63,7 +62,7 @@ bool CompileHex(DirectiveContext& d) {
 bool CompileFmt(DirectiveContext& d) {
     uint32_t i = 0;
     if (!ReadOneNumber(d, i)) return false;
-    if (i >= kAlphaSize) return Refuse(d, Error::BadParameter);
+    if (i >= kAlphaRegBytes) return Refuse(d, Error::BadParameter);
     return SetFormat(d, FormatKind::Alpha, i);
 }
 
@@ -91,7 +90,7 @@ bool CompileOut(DirectiveContext& d) {
         return true;
     }
     if (!params.is(kParamNumber, kParamNumber)) return Refuse(d, Error::BadParameterList);
-    if (items[0].value >= kAlphaSize) return Refuse(d, Error::BadParameter);
+    if (items[0].value >= kAlphaRegBytes) return Refuse(d, Error::BadParameter);
     Emit(d, Op::AppendAlpha, items[0].value | std::min(items[1].value, 255u) << 8);
     return true;
 }
@@ -103,7 +102,7 @@ bool CompileIn(DirectiveContext& d) {
     if (!ReadParams(d.p, d.tokenStart, params)) return false;
     if (params.is(kParamNumber, kParamNumber)) return true;
     if (!params.is(kParamNumber, kParamString) || params.stringLength == 0) return Refuse(d, Error::BadParameterList);
-    if (uint64_t{params.items[0].value} + params.stringLength >= kAlphaSize) return Refuse(d, Error::BadParameter);
+    if (uint64_t{params.items[0].value} + params.stringLength >= kAlphaRegBytes) return Refuse(d, Error::BadParameter);
     EmitWithText(d, Op::StoreAlpha, params.items[0].value, params);
     return true;
 }

@@ -19,10 +19,13 @@ struct Template {
     struct Site { uint16_t at; uint8_t width; };
     Site sites[FragmentAsm::kMaxSites] = {};  // patchable immediates, in order
     uint8_t siteCount = 0;
+    int8_t host = -1;            // the HostNumber of the C++ routine it calls, or -1
+    bool carriesText = false;    // followed in the code by a 32-bit length and that many bytes
 };
 
 // Assembles every operation row with `a`, whose plain memory then holds the templates for good;
-// aborts with a message when a row is missing or fails to assemble (a programming error).
+// aborts with a message naming the row when a row is missing, doubled or fails to assemble (a
+// programming error).
 void BuildCatalogue(FragmentAsm& a);
 
 const Operation& OperationOf(Op op);
