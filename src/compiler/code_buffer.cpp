@@ -51,6 +51,7 @@ void CodeBuffer::beginLine(StackMode mode) {
     if (next + kLineRoom > ringCapacity_ && !growRing()) console::ExitOutOfMemory();
     start_ = used_ = ringStart_ + next;
     mode_ = mode;
+    lend(false);   // a rejected line's emitter goes with the line
     window_ = writable_;
     windowEnd_ = writable_ + ringCapacity_;
     windowOffset_ = ringStart_;
@@ -115,6 +116,7 @@ void CodeBuffer::grow(size_t bytes) {
 }
 
 void CodeBuffer::complete() {
+    assert(!lent_);
     if (window_ != writable_ && !flushStage(true)) console::ExitOutOfMemory();
 }
 
