@@ -35,25 +35,25 @@ void FragmentAsm::append(const uint8_t* code, size_t size, const Marks& from) {
     marks.carriesText = from.carriesText;
 }
 
-void FragmentAsm::callHost(HostRoutine routine) {
+void FragmentAsm::callThrough(Routine thunk, HostRoutine routine) {
     marks.host = static_cast<int>(HostNumber(routine));
     mov(eax, static_cast<uint32_t>(marks.host));
-    callRoutine(Routine::CallHost);
+    callRoutine(thunk);
 }
+
+void FragmentAsm::callHost(HostRoutine routine) { callThrough(Routine::CallHost, routine); }
 
 void FragmentAsm::callHostWithArgument(HostRoutine routine) {
     mov(edi, kPatched32);
     site32();
-    callHost(routine);
+    callThrough(Routine::CallHost, routine);
 }
 
 void FragmentAsm::callHostWithText(HostRoutine routine) {
     mov(edi, kPatched32);
     site32();
-    marks.host = static_cast<int>(HostNumber(routine));
     marks.carriesText = true;
-    mov(eax, static_cast<uint32_t>(marks.host));
-    callRoutine(Routine::CallHostInline);
+    callThrough(Routine::CallHostInline, routine);
 }
 
 uint32_t HostNumber(HostRoutine routine) {

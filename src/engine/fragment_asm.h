@@ -97,6 +97,7 @@ public:
     const uint8_t* bytes() const { return buffer_; }
 
 private:
+    void callThrough(Routine thunk, HostRoutine routine);
     void addSite(size_t at, uint8_t width) {
         if (marks.siteCount == kMaxSites) throw Xbyak::Error(Xbyak::ERR_INTERNAL);
         marks.sites[marks.siteCount++] = {at, width};
