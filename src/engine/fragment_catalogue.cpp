@@ -23,8 +23,11 @@ Template Finish(FragmentAsm& a, size_t start, const Operation& row) {
     t.code = a.bytes() + start;
     t.size = static_cast<uint16_t>(a.getSize() - start);
     t.siteCount = static_cast<uint8_t>(a.marks.siteCount);
-    for (int i = 0; i < a.marks.siteCount; ++i)
-        t.sites[i] = {static_cast<uint16_t>(a.marks.sites[i].at - start), a.marks.sites[i].width};
+    for (int i = 0; i < a.marks.siteCount; ++i) {
+        const size_t at = a.marks.sites[i].at - start;
+        if (at > UINT8_MAX) Abort("patch site beyond a template's first 256 bytes", row.name);
+        t.sites[i] = {static_cast<uint8_t>(at), a.marks.sites[i].width};
+    }
     t.host = static_cast<int8_t>(a.marks.host);
     t.carriesText = a.marks.carriesText;
     if (t.size > catalogue::gLongest) catalogue::gLongest = t.size;

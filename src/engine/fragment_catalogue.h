@@ -13,15 +13,17 @@ enum class StackMode : uint8_t { EightLevel, Hp };
 // The mode the calculator is in now, which the next line starts in.
 inline StackMode CurrentStackMode() { return gCells.modeFlags & kHpStack ? StackMode::Hp : StackMode::EightLevel; }
 
+// 24 bytes, so the line compiler finds one with a single scaled index.
 struct Template {
     const uint8_t* code = nullptr;
     uint16_t size = 0;
-    struct Site { uint16_t at; uint8_t width; };
+    struct Site { uint8_t at; uint8_t width; };   // templates are short: see Finish
     Site sites[FragmentAsm::kMaxSites] = {};  // patchable immediates, in order
     uint8_t siteCount = 0;
     int8_t host = -1;            // the HostNumber of the C++ routine it calls, or -1
     bool carriesText = false;    // followed in the code by a 32-bit length and that many bytes
 };
+static_assert(sizeof(Template) == 24);
 
 // Assembles every operation row with `a`, whose plain memory then holds the templates for good;
 // aborts with a message naming the row when a row is missing, doubled or fails to assemble (a
