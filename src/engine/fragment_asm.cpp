@@ -27,14 +27,6 @@ void FragmentAsm::captureLastX() {
     fld80(cell(&Cells::lastX));
 }
 
-void FragmentAsm::append(const uint8_t* code, size_t size, const Marks& from) {
-    const size_t at = getSize();
-    db(code, size);
-    for (int i = 0; i < from.siteCount; ++i) addSite(at + from.sites[i].at, from.sites[i].width);
-    marks.host = from.host;
-    marks.carriesText = from.carriesText;
-}
-
 void FragmentAsm::callThrough(Routine thunk, HostRoutine routine) {
     marks.host = static_cast<int>(HostNumber(routine));
     mov(eax, static_cast<uint32_t>(marks.host));

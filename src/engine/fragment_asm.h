@@ -5,6 +5,7 @@
 #include <xbyak/xbyak.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/cells.h"
 
@@ -61,7 +62,9 @@ public:
     };
     Marks marks;
     void startTemplate(bool hp) {
-        marks = Marks{};
+        marks.siteCount = 0;   // the sites beyond the count are never read
+        marks.host = -1;
+        marks.carriesText = marks.endingPlaced = false;
         selectHpVariant(hp);
     }
 
@@ -72,8 +75,20 @@ public:
     static constexpr uint16_t kPatched16 = 0x5A5A;
     void site32() { addSite(lastImm32(), 4); }
     void site16() { addSite(lastImm16(), 2); }
-    // Bytes assembled before, with their marks (site offsets in `code`), appended again.
-    void append(const uint8_t* code, size_t size, const Marks& from);
+    // Bytes assembled before appended again, in one copy (xbyak's db takes them one by one):
+    // alone, or with their marks (site offsets in `code`).
+    void append(const uint8_t* code, size_t size) {
+        const size_t at = getSize();
+        setSize(at + size);   // throws when the buffer is full
+        std::memcpy(buffer_ + at, code, size);
+    }
+    void append(const uint8_t* code, size_t size, const Marks& from) {
+        const size_t at = getSize();
+        append(code, size);
+        for (int i = 0; i < from.siteCount; ++i) addSite(at + from.sites[i].at, from.sites[i].width);
+        marks.host = from.host;
+        marks.carriesText = from.carriesText;
+    }
 
     void callRoutine(Routine r) { call(qword[cells + RoutineOffset(r)]); }
     // A call of a C++ routine through the host thunk (eax = its number, edi = its argument).

@@ -94,15 +94,17 @@ void Build(FragmentAsm& a, const Operation& row, const Conventions& hp) {
     start = a.getSize();
     a.startTemplate(true);
     if (oneBody) {
-        if (row.lastX == LastX::Captured) a.db(hp.capture.code, hp.capture.size);
+        if (row.lastX == LastX::Captured) a.append(hp.capture.code, hp.capture.size);
         a.append(eight.code, eight.size, MarksOf(eight));
-        if (row.ending == Ending::Lift) a.db(hp.lift.code, hp.lift.size);
-        if (row.ending == Ending::Drop) a.db(hp.drop.code, hp.drop.size);
+        if (row.ending == Ending::Lift) a.append(hp.lift.code, hp.lift.size);
+        if (row.ending == Ending::Drop) a.append(hp.drop.code, hp.drop.size);
     } else {
         if (row.lastX != LastX::Kept) a.captureLastX();
         row.body(a);
-        if (!a.marks.endingPlaced && row.ending == Ending::Lift) a.hpLift();
-        if (!a.marks.endingPlaced && row.ending == Ending::Drop) a.hpDrop();
+        const bool placed = a.marks.endingPlaced;
+        if (placed && row.ending != Ending::Lift && row.ending != Ending::Drop) Abort("an ending the row does not declare", row.name);
+        if (!placed && row.ending == Ending::Lift) a.hpLift();
+        if (!placed && row.ending == Ending::Drop) a.hpDrop();
     }
     Slot(StackMode::Hp, row.id) = Finish(a, start, row);
 }

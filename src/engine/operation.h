@@ -53,7 +53,7 @@ enum class Ending : uint8_t {
     Drop,      // one value fewer: in HP mode the stack drop, T is replicated
     RollDown,  // the occupied levels rolled by one: X takes Y, the deepest takes X (HP: the four)
     RollUp,    // the reverse: X takes the deepest level, every other moves one deeper
-    Reset,     // FNINIT: every value gone; in HP mode (after HPSTACK: if now in HP mode) four zeros
+    Reset,     // FNINIT: every value gone; four zeros follow when the stack is in HP mode after it
 };
 
 // What an operation does to LASTx.
