@@ -141,8 +141,8 @@ void ArcFunction(A& a, bool cosine) {
 }
 
 const RoutineRow kRoutines[] = {
-    {ZUQ_ROUTINE(ArcSine), [](A& a) { ArcFunction(a, false); }},
-    {ZUQ_ROUTINE(ArcCosine), [](A& a) { ArcFunction(a, true); }},
+    {Routine::ArcSine, [](A& a) { ArcFunction(a, false); }},
+    {Routine::ArcCosine, [](A& a) { ArcFunction(a, true); }},
 };
 
 }  // namespace

@@ -130,8 +130,8 @@ void Truncate(A& a) {
 }
 
 const RoutineRow kRoutines[] = {
-    {ZUQ_ROUTINE(Signum), Signum},
-    {ZUQ_ROUTINE(Truncate), Truncate},
+    {Routine::Signum, Signum},
+    {Routine::Truncate, Truncate},
 };
 
 }  // namespace

@@ -118,14 +118,14 @@ void HypArcTangent(A& a) {
 }
 
 const RoutineRow kRoutines[] = {
-    {ZUQ_ROUTINE(NaturalExp), NaturalExpRoutine},
-    {ZUQ_ROUTINE(NaturalLog), NaturalLogRoutine},
-    {ZUQ_ROUTINE(HypSine), [](A& a) { HypSineOrCosine(a, false); }},
-    {ZUQ_ROUTINE(HypCosine), [](A& a) { HypSineOrCosine(a, true); }},
-    {ZUQ_ROUTINE(HypTangent), HypTangent},
-    {ZUQ_ROUTINE(HypArcSine), [](A& a) { HypArcSineOrCosine(a, false); }},
-    {ZUQ_ROUTINE(HypArcCosine), [](A& a) { HypArcSineOrCosine(a, true); }},
-    {ZUQ_ROUTINE(HypArcTangent), HypArcTangent},
+    {Routine::NaturalExp, NaturalExpRoutine},
+    {Routine::NaturalLog, NaturalLogRoutine},
+    {Routine::HypSine, [](A& a) { HypSineOrCosine(a, false); }},
+    {Routine::HypCosine, [](A& a) { HypSineOrCosine(a, true); }},
+    {Routine::HypTangent, HypTangent},
+    {Routine::HypArcSine, [](A& a) { HypArcSineOrCosine(a, false); }},
+    {Routine::HypArcCosine, [](A& a) { HypArcSineOrCosine(a, true); }},
+    {Routine::HypArcTangent, HypArcTangent},
 };
 
 }  // namespace

@@ -79,10 +79,8 @@ struct Operation {
 // A shared run-time routine, assembled once into executable memory.
 struct RoutineRow {
     Routine id;
-    const char* name;
     void (*body)(FragmentAsm&);   // ends with its own RET
 };
-#define ZUQ_ROUTINE(id) ::zuq::Routine::id, #id
 
 // A subsystem's one registration: its operation rows and its run-time routines.
 struct Subsystem {

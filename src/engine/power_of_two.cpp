@@ -21,7 +21,7 @@ void PowerOfTwo(FragmentAsm& a) {
 }
 
 const RoutineRow kRoutines[] = {
-    {ZUQ_ROUTINE(PowerOfTwo), PowerOfTwo},
+    {Routine::PowerOfTwo, PowerOfTwo},
 };
 
 }  // namespace

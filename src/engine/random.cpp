@@ -82,9 +82,9 @@ void RuntimeRandom(A& a) {
 }
 
 const RoutineRow kRoutines[] = {
-    {ZUQ_ROUTINE(HardwareRandom), HardwareRandom},
-    {ZUQ_ROUTINE(SystemRandom), SystemRandom},
-    {ZUQ_ROUTINE(RuntimeRandom), RuntimeRandom},
+    {Routine::HardwareRandom, HardwareRandom},
+    {Routine::SystemRandom, SystemRandom},
+    {Routine::RuntimeRandom, RuntimeRandom},
 };
 static_assert(Generator(kRandomRdrand) == Routine::HardwareRandom);
 

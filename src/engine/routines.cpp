@@ -54,12 +54,12 @@ void AssembleCallHost(FragmentAsm& a, bool inlineText) {
 }
 
 const RoutineRow kRoutines[] = {
-    {ZUQ_ROUTINE(CallHost), [](FragmentAsm& a) { AssembleCallHost(a, false); }},
-    {ZUQ_ROUTINE(CallHostInline), [](FragmentAsm& a) { AssembleCallHost(a, true); }},
+    {Routine::CallHost, [](FragmentAsm& a) { AssembleCallHost(a, false); }},
+    {Routine::CallHostInline, [](FragmentAsm& a) { AssembleCallHost(a, true); }},
 };
 
 const EntryRow kEntries[] = {
-    {"LineEntry", &gLineEntry, AssembleLineEntry},
+    {&gLineEntry, AssembleLineEntry},
 };
 
 // Each routine starts on a 16-byte boundary; its address is in the plain memory until placed.

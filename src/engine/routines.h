@@ -11,7 +11,6 @@ namespace zuq {
 
 // Code that C++ calls through a pointer of its own; `*address` is where it runs once placed.
 struct EntryRow {
-    const char* name;
     const uint8_t** address;
     void (*body)(FragmentAsm&);   // ends with its own RET
 };

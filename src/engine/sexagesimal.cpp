@@ -121,8 +121,8 @@ void KeepingRegisters(A& a) {
 }
 
 const RoutineRow kRoutines[] = {
-    {ZUQ_ROUTINE(ToHms), KeepingRegisters<ToHms>},
-    {ZUQ_ROUTINE(FromHms), KeepingRegisters<FromHms>},
+    {Routine::ToHms, KeepingRegisters<ToHms>},
+    {Routine::FromHms, KeepingRegisters<FromHms>},
 };
 
 }  // namespace

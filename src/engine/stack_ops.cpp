@@ -97,7 +97,7 @@ void RotateStack(A& a) {
 }
 
 const RoutineRow kRoutines[] = {
-    {ZUQ_ROUTINE(RotateStack), RotateStack},
+    {Routine::RotateStack, RotateStack},
 };
 
 }  // namespace

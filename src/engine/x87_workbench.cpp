@@ -132,10 +132,10 @@ void AssembleConstants(FragmentAsm& a) {
 #undef JOB
 
 const EntryRow kJobs[] = {
-    {"ScaleLiteral", &gScale, AssembleScale},
-    {"Narrow", &gNarrow, AssembleNarrow},
-    {"Engineering", &gEngineering, AssembleEngineering},
-    {"Constants", &gConstants, AssembleConstants},
+    {&gScale, AssembleScale},
+    {&gNarrow, AssembleNarrow},
+    {&gEngineering, AssembleEngineering},
+    {&gConstants, AssembleConstants},
 };
 
 void Run(const uint8_t* job, Job& record) { Callable<JobFn>(job)(&record); }
