@@ -28,7 +28,8 @@ Template Finish(FragmentAsm& a, size_t start, const Operation& row) {
         if (at > UINT8_MAX) Abort("patch site beyond a template's first 256 bytes", row.name);
         t.sites[i] = {static_cast<uint8_t>(at), a.marks.sites[i].width};
     }
-    t.host = static_cast<int8_t>(a.marks.host);
+    t.callsHost = a.marks.host >= 0;
+    t.host = static_cast<uint8_t>(t.callsHost ? a.marks.host : 0);
     t.carriesText = a.marks.carriesText;
     if (t.size > catalogue::gLongest) catalogue::gLongest = t.size;
     return t;
@@ -39,7 +40,7 @@ FragmentAsm::Marks MarksOf(const Template& t) {
     FragmentAsm::Marks m;
     m.siteCount = t.siteCount;
     for (int i = 0; i < t.siteCount; ++i) m.sites[i] = {t.sites[i].at, t.sites[i].width};
-    m.host = t.host;
+    m.host = t.callsHost ? t.host : -1;
     m.carriesText = t.carriesText;
     return m;
 }

@@ -146,7 +146,7 @@ size_t RolledFrom(Ending e, size_t level, size_t k) { return e == Ending::RollDo
 void Expect(const Operation& row, const Template& t, bool hp, const std::vector<Bytes10>& before, const Outcome& after,
             const std::string& what) {
     const size_t k = before.size();
-    if (t.host >= 0) {
+    if (t.callsHost) {
         ASSERT_EQ(after.calls.size(), 1u) << what << ": the call into C++";
         EXPECT_EQ(after.calls[0].host, t.host) << what << ": the C++ routine called";
         if (t.siteCount) EXPECT_EQ(after.calls[0].argument, kValues[0]) << what << ": its argument, the first site";
