@@ -42,6 +42,7 @@ void CodeBuffer::beginLine(StackMode mode) {
     if (next + kLineRoom > ringCapacity_ && !growRing()) console::ExitOutOfMemory();
     start_ = used_ = ringStart_ + next;
     mode_ = mode;
+    lend(false);   // a rejected line's emitter goes with the line
     window_ = writable_;
     windowEnd_ = writable_ + ringCapacity_;
     windowOffset_ = ringStart_;
@@ -93,6 +94,7 @@ void CodeBuffer::grow(size_t bytes) {
 }
 
 void CodeBuffer::complete() {
+    assert(!lent_);
     if (window_ != writable_ && !flushStage(true)) console::ExitOutOfMemory();
     entry_ = memory_.executable(start_, used_);
     if (!entry_) console::ExitOutOfMemory();

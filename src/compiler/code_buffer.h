@@ -15,6 +15,7 @@
 // the shared record and to itself only relatively.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,7 @@ public:
     // Keeps at least `bytes` free. Before every token the compiler keeps room for any token's
     // code (TokenRoom), so the emits of a token need no check of their own.
     void reserve(size_t bytes) {
+        assert(!lent_);
         if (bytes > static_cast<size_t>(windowEnd_ - window_) - (used_ - windowOffset_)) [[unlikely]] grow(bytes);
     }
     static size_t TokenRoom() { return LongestTemplate() + 64; }
@@ -59,8 +61,15 @@ public:
                 variants = Variants(ModeOf(variants) == StackMode::Hp ? StackMode::EightLevel : StackMode::Hp);
         }
     };
-    Emitter emitter() const { return {window_ + (used_ - windowOffset_), windowEnd_ - TokenRoom(), Variants(mode_)}; }
+    // Debug builds check the hand-back: one emitter out at a time, nothing else emits meanwhile.
+    Emitter emitter() const {
+        assert(!lent_);
+        lend(true);
+        return {window_ + (used_ - windowOffset_), windowEnd_ - TokenRoom(), Variants(mode_)};
+    }
     void adopt(const Emitter& e) {
+        assert(lent_);
+        lend(false);
         used_ = windowOffset_ + static_cast<size_t>(e.at - window_);
         mode_ = ModeOf(e.variants);
     }
@@ -72,6 +81,7 @@ public:
     }
     // Appends bytes carried in the code (text after a call).
     void emitBytes(const void* bytes, size_t n) {
+        assert(!lent_);
         std::memcpy(window_ + (used_ - windowOffset_), bytes, n);
         used_ += n;
     }
@@ -103,6 +113,12 @@ private:
     static constexpr size_t kLineRoom = 1024;       // a line that starts in the ring
 
     [[gnu::noinline]] void grow(size_t bytes);
+#ifndef NDEBUG
+    mutable bool lent_ = false;   // an Emitter is out and has not been adopted yet
+    void lend(bool out) const { lent_ = out; }
+#else
+    void lend(bool) const {}
+#endif
     bool growRing();
     bool flushStage(bool whole);
 

@@ -11,13 +11,12 @@
 namespace zuq {
 namespace {
 
-// What a token's first character makes of it.
-enum class Start : uint8_t { Invalid, End, Minus, Digit, Letter, Operator, Blank };
+// What a token's first character makes of it (blanks before it are skipped).
+enum class Start : uint8_t { Invalid, End, Minus, Digit, Letter, Operator };
 
 constexpr auto kStart = [] {
     std::array<Start, 256> t{};
     t[0] = t['"'] = Start::End;
-    t[' '] = t['\t'] = Start::Blank;
     t['-'] = Start::Minus;
     t['+'] = t['*'] = t['/'] = Start::Operator;
     for (int c = '0'; c <= '9'; ++c) t[c] = Start::Digit;
@@ -63,7 +62,7 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
 }
 
 // Each of these compiles the token at `p` and returns the text after it, or null once it has
-// reported an error.
+// reported an error (which CompileLine then hands on).
 [[gnu::always_inline]] inline uint8_t* CompileNumber(uint8_t* p, Emitter& out) {
     Literal lit;
     if (!ReadShortInteger(p, lit)) lit = ReadNumberLiteral(p);
@@ -84,7 +83,9 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
     const Keyword* k = FindKeyword(key);
     if (!k) return ReportError(Error::UndefinedKeyword, start, p), nullptr;
     if (k->directive) {
-        DirectiveContext d{p, start, code};
+        ParamList params;
+        if (!ReadParams(p, start, params)) return nullptr;
+        DirectiveContext d{p, start, code, params};
         return k->directive(d) ? p : nullptr;
     }
     if (*p == ':') return ReportError(Error::NoParameters, start, p), nullptr;
@@ -96,7 +97,7 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
 
 // The text position and the emitter stay in registers through the line: stores of code bytes may
 // alias anything in memory, and each would make the compiler read them again from there.
-bool CompileLine(uint8_t* text, CodeBuffer& code) {
+Error CompileLine(uint8_t* text, CodeBuffer& code) {
     uint8_t* p = text;
     Emitter out = code.emitter();
     auto keyword = [&] [[gnu::always_inline]] {
@@ -123,20 +124,16 @@ bool CompileLine(uint8_t* text, CodeBuffer& code) {
                 out.emit(Op::Return);
                 code.adopt(out);
                 code.complete();
-                return true;
+                return Error::None;
             case Start::Minus:
                 if (EndsToken(p[1])) out.emit(OperatorOp(*p++));
                 else p = CompileNumber(p, out);
                 break;
-            case Start::Digit:
-                if (DigitStartsKeyword(p)) keyword();
-                else p = CompileNumber(p, out);
-                break;
+            case Start::Digit:   // 1/X, 10^X, 2^X
             case Start::Letter: keyword(); break;
-            case Start::Operator: out.emit(OperatorOp(*p++)); break;
-            default: ReportError(Error::BadOperator, p, p + 1); return false;
+            default: ReportError(Error::BadOperator, p, p + 1); return TakeReportedError();
         }
-        if (!p) return false;
+        if (!p) return TakeReportedError();
     }
 }
 

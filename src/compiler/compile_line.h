@@ -4,12 +4,14 @@
 #include <cstdint>
 
 #include "compiler/code_buffer.h"
+#include "compiler/errors.h"
 
 namespace zuq {
 
-// Appends the code of the NUL-terminated line at `text` to `code`, then the final return.
-// On the first bad token it reports the error and returns false; that line's code must not run.
-// String parameters are decoded in place, so the text is modified.
-bool CompileLine(uint8_t* text, CodeBuffer& code);
+// Appends the code of the NUL-terminated line at `text` to `code`, then the final return, and
+// returns Error::None. On the first bad token it reports the error (its message and text in the
+// Output Buffer) and returns its number; that line's code must not run. String parameters are
+// decoded in place, so the text is modified.
+Error CompileLine(uint8_t* text, CodeBuffer& code);
 
 }  // namespace zuq

@@ -1,5 +1,6 @@
 #include "compiler/directive_params.h"
 
+#include "compiler/characters.h"
 #include "compiler/errors.h"
 
 namespace zuq {
@@ -8,15 +9,6 @@ namespace {
 // Offending texts run up to and including the character where reading stopped, but never
 // include the line's terminating NUL.
 const uint8_t* Through(const uint8_t* q) { return *q ? q + 1 : q; }
-
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-int HexValue(uint8_t c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 uint8_t Unescape(uint8_t c) {
     switch (c) {

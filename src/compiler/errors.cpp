@@ -1,7 +1,8 @@
 #include "compiler/errors.h"
 
+#include <utility>
+
 #include "console/cp850.h"
-#include "driver/exit_code.h"
 #include "output/output_buffer.h"
 
 namespace zuq {
@@ -20,14 +21,18 @@ constexpr std::string_view kMessages[] = {
     kMissingDelimiter.view(), kBadParameter.view(), kBadParameterList.view(),
 };
 
+Error gReported = Error::None;
+
 }  // namespace
 
 std::string_view ErrorMessage(Error error) { return kMessages[static_cast<int>(error)]; }
 
 bool ReportError(Error error, const uint8_t* from, const uint8_t* to) {
-    gExitCode = static_cast<uint32_t>(error);
+    gReported = error;
     Output().replaceWith(ErrorMessage(error), from, static_cast<size_t>(to - from));
     return false;
 }
+
+Error TakeReportedError() { return std::exchange(gReported, Error::None); }
 
 }  // namespace zuq

@@ -7,6 +7,7 @@
 namespace zuq {
 
 enum class Error : uint8_t {
+    None = 0,
     BadNumber = 1,        // "Número incorrecto: "
     BadOperator = 2,      // "Operador inválido: "
     UndefinedKeyword = 3, // "Función indefinida: "
@@ -18,9 +19,13 @@ enum class Error : uint8_t {
 
 std::string_view ErrorMessage(Error error);
 
-// Writes the message and the offending text [from, to) into the Output Buffer and makes the error
-// the exit code. The caller stops compiling the line; its code is never run. Returns false so that
-// callers can write `return ReportError(...)`.
+// Writes the message and the offending text [from, to) into the Output Buffer. The caller stops
+// compiling the line; its code is never run. Returns false so that callers can write
+// `return ReportError(...)`.
 bool ReportError(Error error, const uint8_t* from, const uint8_t* to);
+
+// The error reported since the last call (Error::None if none), handed over once: CompileLine
+// returns it to the driver, which keeps the exit code.
+Error TakeReportedError();
 
 }  // namespace zuq

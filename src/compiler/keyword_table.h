@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "compiler/code_buffer.h"
+#include "compiler/directive_params.h"
 #include "engine/operation.h"
 
 namespace zuq {
@@ -18,12 +19,13 @@ constexpr uint32_t Key(std::string_view name) {
     return key;
 }
 
-// A directive reads its ':' parameters at compile time and appends its code. `p` is on the
-// character that ended the keyword and is left after the parameters.
+// A directive checks its ':' parameters at compile time and appends its code. The compiler has
+// read the parameters (`params`); `p` is on the character after them.
 struct DirectiveContext {
     uint8_t*& p;
     const uint8_t* tokenStart;
     CodeBuffer& code;
+    const ParamList& params;
 };
 using DirectiveHandler = bool (*)(DirectiveContext&);
 

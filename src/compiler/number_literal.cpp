@@ -10,13 +10,6 @@ constexpr int kOctalDigits = 21;     // up to 2^63 - 1
 // of any length overflows them; far beyond it every value is an infinity or a zero.
 constexpr int32_t kExponentLimit = 1'000'000;
 
-int HexValue(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 Literal Fail(const uint8_t* at) { return Literal{LiteralClass::Invalid, 0, 0, at}; }
 
 struct Digits {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "compiler/characters.h"
+
 namespace zuq {
 
 enum class LiteralClass : uint8_t {
@@ -24,8 +26,6 @@ struct Literal {
 
 // `p` is on a digit or on a '-' that starts a literal.
 Literal ReadNumberLiteral(const uint8_t* p);
-
-inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 inline LiteralClass IntegerClass(uint64_t magnitude) {
     if (magnitude < (uint64_t{1} << 15)) return LiteralClass::Int16;

@@ -22,6 +22,10 @@ constexpr std::array<Utf8Form, 128> kUtf8Forms = BuildUtf8Forms();
 
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
+// What a code page 850 console makes of a character it has no byte for: one '?', however many
+// bytes its UTF-8 form takes.
+constexpr char kNoByte = '?';
+
 }  // namespace
 
 size_t EncodeUtf8(const uint8_t* cp850, size_t n, char* out) {
@@ -78,12 +82,7 @@ size_t Utf8ToCp850(char* s, size_t n) {
             continue;
         }
         int byte = FromUnicode(cp);
-        if (byte >= 0) {
-            s[o++] = char(byte);
-        } else {
-            std::memmove(s + o, s + i, len);  // nothing to map it to: keep the sequence
-            o += len;
-        }
+        s[o++] = byte >= 0 ? char(byte) : kNoByte;
         i += len;
     }
     return o;

@@ -159,9 +159,9 @@ constexpr size_t DecodeUtf8(const Byte* p, size_t n, char32_t& cp) {
 size_t EncodeUtf8(const uint8_t* cp850, size_t n, char* out);
 void AppendUtf8(std::string& out, const uint8_t* cp850, size_t n);
 
-// UTF-8 -> CP850 in place. Sequences for characters with a CP850 byte become that byte; bytes that
-// are not well-formed UTF-8, and sequences for characters CP850 lacks, are kept as they are, so
-// nothing the user typed is lost.
+// UTF-8 -> CP850 in place, for text the user typed (command line, prompt, editor). Sequences for
+// characters with a CP850 byte become that byte; a character CP850 lacks becomes one '?', as a
+// code page 850 console takes it; bytes that are not well-formed UTF-8 are kept as they are.
 void Utf8ToCp850(std::string& text);
 size_t Utf8ToCp850(char* text, size_t n);   // returns the new length
 

@@ -1,7 +1,6 @@
 #include "console/screen.h"
 
 #include "engine/cells.h"
-#include "engine/operation.h"
 
 namespace zuq {
 namespace {
@@ -17,35 +16,7 @@ int16_t Coordinate(uint16_t half, int16_t current) {
     return static_cast<int16_t>(static_cast<uint16_t>(current) + v);
 }
 
-using A = FragmentAsm;
-
-
-// COLOR:n: the attribute of every character appended from now on, in the colours chosen.
-void ColourSet(A& a) {
-    a.mov(a.dword[a.cell(&Cells::currentColour)], 0x5A5A5A5A);
-    a.site32();
-    a.or_(a.byte[a.cell(&Cells::outFlags)], kColourOverride);
-}
-
-// COLOR: back to the console's own attribute. Text already appended in a colour keeps it.
-void ColourReset(A& a) {
-    a.mov(a.eax, a.dword[a.cell(&Cells::consoleAttributes)]);
-    a.mov(a.dword[a.cell(&Cells::currentColour)], a.eax);
-    a.and_(a.byte[a.cell(&Cells::outFlags)], static_cast<uint8_t>(~kColourOverride));
-}
-
-const Operation kRows[] = {
-    //  id                takes leaves temps capture ending        body
-    {Op::ClearScreen,     0,    0,     0,    false,  Ending::None, [](A& a) { a.callHost(HostOp::ClearScreen); }},
-    {Op::ColourSet,       0,    0,     0,    false,  Ending::None, ColourSet},
-    {Op::ColourReset,     0,    0,     0,    false,  Ending::None, ColourReset},
-    {Op::CursorPosition,  0,    0,     0,    false,  Ending::None, [](A& a) { a.callHostWithArgument(HostOp::CursorPosition); }},
-    {Op::CursorShape,     0,    0,     0,    false,  Ending::None, [](A& a) { a.callHostWithArgument(HostOp::CursorShape); }},
-};
-
 }  // namespace
-
-std::span<const Operation> ScreenOperations() { return kRows; }
 
 console::ScreenInfo& ScreenState() { return gScreen; }
 

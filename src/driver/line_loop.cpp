@@ -20,11 +20,13 @@ namespace zuq {
 
 void RunOneLine(uint8_t* text) {
     CodeBuffer& code = Code();
-    if (CompileLine(text, code)) {
+    if (const Error error = CompileLine(text, code); error != Error::None) {
+        gExitCode = static_cast<uint32_t>(error);
+    } else {
         RunLine(code.entry());
         if (!(gCells.outFlags & kShown)) ShowX();
     }
-    if (Output().length() != 0) Output().flush(0x0D0A);
+    if (Output().length() != 0) Output().flush(kCrLf);
 }
 
 void EndLine() {

@@ -8,16 +8,12 @@
 #include "console/console_host.h"
 #include "console/screen.h"
 #include "driver/exit_code.h"
-#include "driver/run_routines.h"
 #include "engine/cells.h"
-#include "engine/bessel.h"
 #include "engine/fragment_catalogue.h"
 #include "engine/random.h"
 #include "engine/routines.h"
 #include "engine/x87_workbench.h"
 #include "output/output_buffer.h"
-#include "output/show.h"
-#include "output/text_out.h"
 
 namespace zuq {
 
@@ -31,29 +27,6 @@ CodeBuffer gCode;
 // buffer's memfd afterwards), then the templates, which stay here as plain data.
 // (The last template is followed by 16 spare bytes: templates are copied in 16-byte pieces.)
 alignas(64) uint8_t gAssembly[96 * 1024 + 16];
-
-void RegisterHostRoutines() {
-    auto set = [](HostOp op, HostRoutine r) { gCells.hostRoutines[static_cast<size_t>(op)] = r; };
-    set(HostOp::ShowX, HostShowX);
-    set(HostOp::ShowXDrop, HostShowXDrop);
-    set(HostOp::ListStack, HostListStack);
-    set(HostOp::FlushOutput, HostFlushOutput);
-    set(HostOp::PadToColumn, HostPadToColumn);
-    set(HostOp::PadToNextStop, HostPadToNextStop);
-    set(HostOp::AppendChar, HostAppendChar);
-    set(HostOp::AppendInline, HostAppendInline);
-    set(HostOp::AppendAlpha, HostAppendAlpha);
-    set(HostOp::StoreAlpha, HostStoreAlpha);
-    set(HostOp::ClearScreen, HostClearScreen);
-    set(HostOp::CursorPosition, HostCursorPosition);
-    set(HostOp::CursorShape, HostCursorShape);
-    set(HostOp::Bessel, HostBessel);
-    set(HostOp::RandomValue, HostRandomValue);
-    set(HostOp::Help, HostHelp);
-    set(HostOp::Exit, HostExit);
-    for (HostRoutine r : gCells.hostRoutines)
-        if (!r) std::abort();
-}
 
 // Out of memory anywhere after start-up (the compiler's stage, the Output Buffer, a routine called
 // by a line): what the Output Buffer holds is written, then "NOT ENOUGH MEMORY!", the terminal is
@@ -106,7 +79,6 @@ void StartUp() {
     }
     PlaceRoutines(gCode.routines());
     PlaceWorkbench(gCode.routines());
-    RegisterHostRoutines();
 
     ComputeConstants();
     InitialiseX87Image();

@@ -80,23 +80,24 @@ void RectToPolar(A& a) {
     a.fsqrt();
 }
 
-const Operation kRows[] = {
-    //  id                takes leaves temps capture ending        body
-    {Op::Radians,         0,    0,     0,    false,  Ending::None, [](A& a) { a.and_(a.byte[a.cell(&Cells::modeFlags)], static_cast<uint8_t>(~kAngleScaled)); }},
-    {Op::Degrees,         0,    0,     0,    false,  Ending::None, [](A& a) { SetUnit(a, &Cells::degreesPerRadian); }},
-    {Op::Grads,           0,    0,     0,    false,  Ending::None, [](A& a) { SetUnit(a, &Cells::gradsPerRadian); }},
-    {Op::Sine,            1,    1,     0,    true,   Ending::None, [](A& a) { AngleIn(a); a.fsin(); }},
-    {Op::Cosine,          1,    1,     0,    true,   Ending::None, [](A& a) { AngleIn(a); a.fcos(); }},
-    {Op::Tangent,         1,    1,     1,    true,   Ending::None, Tangent},
-    {Op::ArcSine,         1,    1,     1,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::ArcSine); }},
-    {Op::ArcCosine,       1,    1,     1,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::ArcCosine); }},
-    {Op::ArcTangent,      1,    1,     1,    true,   Ending::None, [](A& a) { a.fld1(); a.fpatan(); AngleOut(a); }},
-    {Op::ArcTangent2,     2,    1,     0,    true,   Ending::Drop, [](A& a) { a.fpatan(); AngleOut(a); }},  // angle of (X, Y)
-    {Op::RadiansToDegrees,1,    1,     0,    true,   Ending::None, [](A& a) { a.fmul(a.qword[a.cell(&Cells::degreesPerRadian)]); }},
-    {Op::DegreesToRadians,1,    1,     0,    true,   Ending::None, [](A& a) { a.fdiv(a.qword[a.cell(&Cells::degreesPerRadian)]); }},
-    {Op::PolarToRect,     2,    2,     1,    true,   Ending::None, PolarToRect},
-    {Op::RectToPolar,     2,    2,     1,    true,   Ending::None, RectToPolar},
+constexpr Operation kRows[] = {
+    //  operation               takes leaves temps LASTx            ending        body
+    {ZUQ_OP(Radians),           0,    0,     0,    LastX::Kept,     Ending::None, [](A& a) { a.and_(a.byte[a.cell(&Cells::modeFlags)], static_cast<uint8_t>(~kAngleScaled)); }},
+    {ZUQ_OP(Degrees),           0,    0,     0,    LastX::Kept,     Ending::None, [](A& a) { SetUnit(a, &Cells::degreesPerRadian); }},
+    {ZUQ_OP(Grads),             0,    0,     0,    LastX::Kept,     Ending::None, [](A& a) { SetUnit(a, &Cells::gradsPerRadian); }},
+    {ZUQ_OP(Sine),              1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { AngleIn(a); a.fsin(); }},
+    {ZUQ_OP(Cosine),            1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { AngleIn(a); a.fcos(); }},
+    {ZUQ_OP(Tangent),           1,    1,     1,    LastX::Captured, Ending::None, Tangent},
+    {ZUQ_OP(ArcSine),           1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::ArcSine); }},
+    {ZUQ_OP(ArcCosine),         1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::ArcCosine); }},
+    {ZUQ_OP(ArcTangent),        1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { a.fld1(); a.fpatan(); AngleOut(a); }},
+    {ZUQ_OP(ArcTangent2),       2,    1,     0,    LastX::Captured, Ending::Drop, [](A& a) { a.fpatan(); AngleOut(a); }},  // angle of (X, Y)
+    {ZUQ_OP(RadiansToDegrees),  1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.fmul(a.qword[a.cell(&Cells::degreesPerRadian)]); }},
+    {ZUQ_OP(DegreesToRadians),  1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.fdiv(a.qword[a.cell(&Cells::degreesPerRadian)]); }},
+    {ZUQ_OP(PolarToRect),       2,    2,     1,    LastX::Captured, Ending::None, PolarToRect},
+    {ZUQ_OP(RectToPolar),       2,    2,     1,    LastX::Captured, Ending::None, RectToPolar},
 };
+static_assert(RowsAgree(kRows));
 
 // X = arctan(sqrt(X^2 / (1 - X^2))) (ArcSine) or arctan(sqrt((1 - X^2) / X^2)) (ArcCosine), in
 // the current unit. The formulas square X, so a negative X is taken as |X| and the result made the
@@ -146,7 +147,6 @@ const RoutineRow kRoutines[] = {
 
 }  // namespace
 
-std::span<const Operation> AngleOperations() { return kRows; }
-std::span<const RoutineRow> AngleRoutines() { return kRoutines; }
+extern constinit const Subsystem kAngles{kRows, kRoutines};
 
 }  // namespace zuq

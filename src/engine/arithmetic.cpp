@@ -31,7 +31,8 @@ void Frac(A& a) {
 // n = X truncated to a 16-bit integer; X = n * (n-1) * ... * 1, largest factor first, and 1 for
 // n = 0. A negative n (also the integer indefinite that X >= 32768, infinities and NaNs give)
 // would multiply through the 16-bit wrap-around to an infinity; that infinity, with the sign of
-// the product of the negative factors, is given at once.
+// the product of the negative factors, is given at once. It is made in place, 1 divided by an
+// integer zero, so a full stack keeps its seven other values (FACT has no temporary register).
 void Factorial(A& a) {
     Xbyak::Label loop, negative, done;
     a.fisttp(a.word[a.cell(&Cells::scratch)]);
@@ -46,8 +47,8 @@ void Factorial(A& a) {
     a.jnz(loop);
     a.jmp(done);
     a.L(negative);               // n, n-1 ... -32768: n + 32769 negative factors
-    a.fldz();
-    a.fdivp(a.st1, a.st0);       // 1 / 0 = +infinity
+    a.mov(a.word[a.cell(&Cells::scratch)], 0);
+    a.fidiv(a.word[a.cell(&Cells::scratch)]);   // 1 / 0 = +infinity
     a.test(a.al, 1);
     a.jnz(done);
     a.fchs();
@@ -66,27 +67,28 @@ void Min(A& a) {
     a.fstp(a.st1);
 }
 
-const Operation kRows[] = {
-    //  id               takes leaves temps capture ending        body
-    {Op::Add,            2,    1,     0,    true,   Ending::Drop, [](A& a) { a.faddp(a.st1, a.st0); }},   // Y + X
-    {Op::Subtract,       2,    1,     0,    true,   Ending::Drop, [](A& a) { a.fsubp(a.st1, a.st0); }},   // Y - X
-    {Op::Multiply,       2,    1,     0,    true,   Ending::Drop, [](A& a) { a.fmulp(a.st1, a.st0); }},   // Y * X
-    {Op::Divide,         2,    1,     0,    true,   Ending::Drop, [](A& a) { a.fdivp(a.st1, a.st0); }},   // Y / X
-    {Op::Mod,            2,    1,     0,    true,   Ending::Drop, Mod},
-    {Op::Power,          2,    1,     1,    true,   Ending::Drop, Power},
-    {Op::ChangeSign,     1,    1,     0,    false,  Ending::None, [](A& a) { a.fchs(); }},
-    {Op::Abs,            1,    1,     0,    true,   Ending::None, [](A& a) { a.fabs(); }},
-    {Op::Sign,           1,    1,     0,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::Signum); }},
-    {Op::Int,            1,    1,     0,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::Truncate); }},
-    {Op::Frac,           1,    1,     1,    true,   Ending::None, Frac},
-    {Op::Round,          1,    1,     0,    true,   Ending::None, [](A& a) { a.frndint(); }},   // by the rounding control
-    {Op::Reciprocal,     1,    1,     0,    true,   Ending::None, [](A& a) { a.fidivr(a.word[a.cell(&Cells::intOne)]); }},
-    {Op::Square,         1,    1,     0,    true,   Ending::None, [](A& a) { a.fmul(a.st0, a.st0); }},
-    {Op::SquareRoot,     1,    1,     0,    true,   Ending::None, [](A& a) { a.fsqrt(); }},
-    {Op::Factorial,      1,    1,     0,    true,   Ending::None, Factorial},
-    {Op::Max,            2,    1,     0,    true,   Ending::Drop, Max},
-    {Op::Min,            2,    1,     0,    true,   Ending::Drop, Min},
+constexpr Operation kRows[] = {
+    //  operation          takes leaves temps LASTx            ending        body
+    {ZUQ_OP(Add),          2,    1,     0,    LastX::Captured, Ending::Drop, [](A& a) { a.faddp(a.st1, a.st0); }},   // Y + X
+    {ZUQ_OP(Subtract),     2,    1,     0,    LastX::Captured, Ending::Drop, [](A& a) { a.fsubp(a.st1, a.st0); }},   // Y - X
+    {ZUQ_OP(Multiply),     2,    1,     0,    LastX::Captured, Ending::Drop, [](A& a) { a.fmulp(a.st1, a.st0); }},   // Y * X
+    {ZUQ_OP(Divide),       2,    1,     0,    LastX::Captured, Ending::Drop, [](A& a) { a.fdivp(a.st1, a.st0); }},   // Y / X
+    {ZUQ_OP(Mod),          2,    1,     0,    LastX::Captured, Ending::Drop, Mod},
+    {ZUQ_OP(Power),        2,    1,     0,    LastX::Captured, Ending::Drop, Power},   // PowerOfTwo's temporary is Y's register
+    {ZUQ_OP(ChangeSign),   1,    1,     0,    LastX::Kept,     Ending::None, [](A& a) { a.fchs(); }},
+    {ZUQ_OP(Abs),          1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.fabs(); }},
+    {ZUQ_OP(Sign),         1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::Signum); }},
+    {ZUQ_OP(Int),          1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::Truncate); }},
+    {ZUQ_OP(Frac),         1,    1,     1,    LastX::Captured, Ending::None, Frac},
+    {ZUQ_OP(Round),        1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.frndint(); }},   // by the rounding control
+    {ZUQ_OP(Reciprocal),   1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.fidivr(a.word[a.cell(&Cells::intOne)]); }},
+    {ZUQ_OP(Square),       1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.fmul(a.st0, a.st0); }},
+    {ZUQ_OP(SquareRoot),   1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.fsqrt(); }},
+    {ZUQ_OP(Factorial),    1,    1,     0,    LastX::Captured, Ending::None, Factorial},
+    {ZUQ_OP(Max),          2,    1,     0,    LastX::Captured, Ending::Drop, Max},
+    {ZUQ_OP(Min),          2,    1,     0,    LastX::Captured, Ending::Drop, Min},
 };
+static_assert(RowsAgree(kRows));
 
 // Signum: -1, +0 or +1; +0 also for -0 and NaNs (the comparison is equal or unordered).
 // No temporary register; keeps every general register.
@@ -117,7 +119,7 @@ void Truncate(A& a) {
     a.sub(a.rsp, 8);
     a.fnstcw(a.word[a.rsp]);
     a.mov(a.ax, a.word[a.rsp]);
-    a.or_(a.ax, 0x0C00);
+    a.or_(a.ax, kRoundTowardZero);
     a.mov(a.word[a.cell(&Cells::scratch)], a.ax);
     a.fldcw(a.word[a.cell(&Cells::scratch)]);
     a.frndint();
@@ -134,7 +136,6 @@ const RoutineRow kRoutines[] = {
 
 }  // namespace
 
-std::span<const Operation> ArithmeticOperations() { return kRows; }
-std::span<const RoutineRow> ArithmeticRoutines() { return kRoutines; }
+extern constinit const Subsystem kArithmetic{kRows, kRoutines};
 
 }  // namespace zuq

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/bessel.h"
 #include "engine/operation.h"
 
 namespace zuq {
@@ -13,28 +12,6 @@ namespace {
 using A = FragmentAsm;
 
 enum Function : uint32_t { kJ0, kJ1, kJn, kY0, kY1, kYn };
-
-// X (and for JN and YN the order below it) into ScratchCell, then the library call through the
-// host thunk; the double it returns becomes the new X.
-template <Function f>
-void Bessel(A& a) {
-    a.fstp(a.qword[a.cell(&Cells::scratch)]);
-    if (f == kJn || f == kYn) a.fistp(a.dword[a.cell(&Cells::scratch, 8)]);
-    a.mov(a.edi, static_cast<uint32_t>(f));
-    a.callHost(HostOp::Bessel);
-    a.mov(a.qword[a.cell(&Cells::scratch)], a.rax);
-    a.fld(a.qword[a.cell(&Cells::scratch)]);
-}
-
-const Operation kRows[] = {
-    //  id            takes leaves temps capture ending        body
-    {Op::BesselJ0,    1,    1,     0,    true,   Ending::None, Bessel<kJ0>},
-    {Op::BesselJ1,    1,    1,     0,    true,   Ending::None, Bessel<kJ1>},
-    {Op::BesselJn,    2,    1,     0,    true,   Ending::Drop, Bessel<kJn>},
-    {Op::BesselY0,    1,    1,     0,    true,   Ending::None, Bessel<kY0>},
-    {Op::BesselY1,    1,    1,     0,    true,   Ending::None, Bessel<kY1>},
-    {Op::BesselYn,    2,    1,     0,    true,   Ending::Drop, Bessel<kYn>},
-};
 
 // The library's jn and yn take time in proportion to the order. From this order on, and while
 // |x| is below half of it, J is an exact underflow (below (e/4)^n) and Y an overflow, so the
@@ -56,10 +33,7 @@ bool LongOrder(int32_t n, double x, bool second, double& y) {
     return true;
 }
 
-}  // namespace
-
-std::span<const Operation> BesselOperations() { return kRows; }
-
+// The C++ side: the argument (and order) from ScratchCell, the result's bits back.
 uint64_t HostBessel(uint32_t function, const uint8_t*) {
     double x;
     int32_t n;
@@ -78,5 +52,32 @@ uint64_t HostBessel(uint32_t function, const uint8_t*) {
     std::memcpy(&bits, &y, 8);
     return bits;
 }
+
+// X (and for JN and YN the order below it) into ScratchCell, then the library call through the
+// host thunk; the double it returns becomes the new X.
+template <Function f>
+void Bessel(A& a) {
+    a.fstp(a.qword[a.cell(&Cells::scratch)]);
+    if (f == kJn || f == kYn) a.fistp(a.dword[a.cell(&Cells::scratch, 8)]);
+    a.mov(a.edi, static_cast<uint32_t>(f));
+    a.callHost(HostBessel);
+    a.mov(a.qword[a.cell(&Cells::scratch)], a.rax);
+    a.fld(a.qword[a.cell(&Cells::scratch)]);
+}
+
+constexpr Operation kRows[] = {
+    //  operation        takes leaves temps LASTx            ending        body
+    {ZUQ_OP(BesselJ0),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kJ0>},
+    {ZUQ_OP(BesselJ1),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kJ1>},
+    {ZUQ_OP(BesselJn),   2,    1,     0,    LastX::Captured, Ending::Drop, Bessel<kJn>},
+    {ZUQ_OP(BesselY0),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kY0>},
+    {ZUQ_OP(BesselY1),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kY1>},
+    {ZUQ_OP(BesselYn),   2,    1,     0,    LastX::Captured, Ending::Drop, Bessel<kYn>},
+};
+static_assert(RowsAgree(kRows));
+
+}  // namespace
+
+extern constinit const Subsystem kBessel{kRows};
 
 }  // namespace zuq

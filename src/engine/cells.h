@@ -24,36 +24,15 @@ inline constexpr uint8_t kColourOverride = 0x02;  // a colour chosen with COLOR 
 inline constexpr uint8_t kConsoleWrite = 0x04;    // pending text takes the console-write path
 inline constexpr uint8_t kPopAfterShow = 0x08;    // the number display drops X after writing it
 
-// C++ routines that compiled code calls through the host thunk, by index.
-enum class HostOp : uint32_t {
-    ShowX,          // append X in the current format
-    ShowXDrop,      // the same; returns 1 when X must then be dropped
-    ListStack,      // the PRST listing
-    FlushOutput,    // arg: the 16-bit terminator
-    PadToColumn,    // arg: column
-    PadToNextStop,
-    AppendChar,     // arg: the byte
-    AppendInline,   // the text carried after the call
-    AppendAlpha,    // arg: offset | count << 8
-    StoreAlpha,     // arg: offset; the text carried after the call
-    ClearScreen,
-    Bessel,         // arg: which function; the argument (and order) in scratch; returns the double's bits
-    RandomValue,    // returns 15 random bits from the C library's rand
-    CursorPosition, // arg: row half, column half (bit 15 relative, bit 14 minus)
-    CursorShape,    // arg: size, or 0 hide / 1 show
-    Help,
-    Exit,
-    Count
-};
-
 // A C++ routine reached from compiled code. `inlineData` is the address just after the call,
 // where text carried in the code starts (unused by most routines). The value returned is handed
 // back to the fragment in eax.
 using HostRoutine = uint64_t (*)(uint32_t arg, const uint8_t* inlineData);
+inline constexpr uint32_t kHostRoutines = 32;   // slots of the table compiled code calls them through
 
 // Run-time routines in executable memory, called as `call [base + slot]`.
 enum class Routine : uint32_t {
-    CallHost,        // eax = HostOp, edi = argument: the x87 state switch around a C++ routine
+    CallHost,        // eax = HostNumber, edi = argument: the x87 state switch around a C++ routine
     CallHostInline,  // the same, then resumes after the inline text that follows the call
     PowerOfTwo,      // X := 2^X
     RotateStack,     // the 8-level roll, direction from kRotateUp
@@ -71,6 +50,16 @@ enum class Routine : uint32_t {
     RuntimeRandom,   // pushes a random value from the C library's rand
     Count
 };
+
+// RandomSource: which generator RAN# calls, numbered as the three generator routines are ordered.
+enum RandomSource : uint32_t { kRandomRdrand = 1, kRandomKernel = 2, kRandomCLibrary = 3 };
+constexpr Routine Generator(RandomSource source) {
+    return static_cast<Routine>(static_cast<uint32_t>(Routine::HardwareRandom) + source - kRandomRdrand);
+}
+static_assert(Generator(kRandomKernel) == Routine::SystemRandom && Generator(kRandomCLibrary) == Routine::RuntimeRandom,
+              "RAN# indexes the generator routines by RandomSource");
+
+inline constexpr size_t kAlphaRegBytes = 24;   // the alpha registers, addressed by byte offset
 
 // The number format, one 32-bit word so that a fragment sets it with a single store.
 enum class FormatKind : uint8_t { General, Fixed, Scientific, Alpha, Engineering, Hex };
@@ -109,16 +98,16 @@ struct alignas(64) Cells {
     int32_t hundredthsPerHour = 360000;
     double ln1pDomain = 0.29289321881345247;   // 1 - sqrt(2)/2: where FYL2XP1 is defined
     uint16_t defaultControlWord = kDefaultControlWord;  // what C++ code runs with
-    uint8_t alphaReg[24] = {};           // the alpha registers, addressed by byte offset
+    uint8_t alphaReg[kAlphaRegBytes] = {};
     // The prompt: CR LF "ZUQ", two mode characters, "P: "; HPSTACK switches the mode characters.
     uint8_t prompt[10] = {'\r', '\n', 'Z', 'U', 'Q', ':', ' ', 'P', ':', ' '};
     uint32_t promptLength = 7;
     uint32_t consoleAttributes = 0;      // the console's own attribute, as last read
-    uint32_t randomSource = 3;           // the generator RAN# calls: 1 RDRAND, 2 the kernel, 3 rand
+    uint32_t randomSource = kRandomCLibrary;   // the generator RAN# calls
     alignas(8) uint64_t randomBits = 0;  // the raw 32 random bits; the high half stays zero
     int32_t randomDivisor = 32768;       // rand's 15 bits make a fraction of 2^15
     int16_t randValue = 0;
-    HostRoutine hostRoutines[static_cast<size_t>(HostOp::Count)];
+    HostRoutine hostRoutines[kHostRoutines] = {};   // by HostNumber
     X87Image x87;                        // the calculator's x87 state whenever C++ runs
 };
 

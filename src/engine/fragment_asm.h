@@ -5,6 +5,7 @@
 #include <xbyak/xbyak.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/cells.h"
 
@@ -37,39 +38,65 @@ public:
     }
     bool modeConsulted() const { return modeConsulted_; }
 
-    // The HP-stack conventions, present in the HP variant only.
+    // The HP-stack conventions, present in the HP variant only. A body that places its ending
+    // itself (a drop that only some runs make) calls hpLift or hpDrop; the builder then adds none.
     void hpLift();           // a value was pushed: the old T falls off
     void hpDrop();           // a value was consumed: T is replicated
     void hpCaptureLastX();   // LASTx := X before an operation consumes it
+    void captureLastX();     // the same in either variant (STO)
     template <class HpBody, class EightBody>
     void hpOr(HpBody hp, EightBody eight) {   // one body per stack mode
         if (hpVariant()) hp();
         else eight();
     }
 
-    // Patch sites of a template, recorded right after the instruction that carries the immediate.
-    void site32() { addSite(lastImm32(), 4); }
-    void site16() { addSite(lastImm16(), 2); }
-    // Bytes assembled before, with their sites (offsets in `code`), appended again.
-    template <class SiteList>
-    void append(const uint8_t* code, size_t size, const SiteList& codeSites, int count) {
-        const size_t at = getSize();
-        db(code, size);
-        for (int i = 0; i < count; ++i) addSite(at + codeSites[i].at, codeSites[i].width);
-    }
+    // What the builder learns of the template being assembled, besides its bytes.
     struct Site { size_t at; uint8_t width; };
     static constexpr int kMaxSites = 3;
-    Site sites[kMaxSites] = {};
-    int siteCount = 0;
+    struct Marks {
+        Site sites[kMaxSites] = {};   // patchable immediates, in order
+        int siteCount = 0;
+        int host = -1;                // the number of the C++ routine it calls, if any
+        bool carriesText = false;     // the compiler appends a 32-bit length and the text after it
+        bool endingPlaced = false;    // the body placed its own HP ending
+    };
+    Marks marks;
+    void startTemplate(bool hp) {
+        marks.siteCount = 0;   // the sites beyond the count are never read
+        marks.host = -1;
+        marks.carriesText = marks.endingPlaced = false;
+        selectHpVariant(hp);
+    }
+
+    // Patch sites of a template, recorded right after the instruction that carries the immediate.
+    // The values assembled there are overwritten when the template is copied; they only have to
+    // keep the immediate at its full width (xbyak shortens an immediate that fits in 8 bits).
+    static constexpr uint32_t kPatched32 = 0x5A5A5A5A;
+    static constexpr uint16_t kPatched16 = 0x5A5A;
+    void site32() { addSite(lastImm32(), 4); }
+    void site16() { addSite(lastImm16(), 2); }
+    // Bytes assembled before appended again, in one copy (xbyak's db takes them one by one):
+    // alone, or with their marks (site offsets in `code`).
+    void append(const uint8_t* code, size_t size) {
+        const size_t at = getSize();
+        setSize(at + size);   // throws when the buffer is full
+        std::memcpy(buffer_ + at, code, size);
+    }
+    void append(const uint8_t* code, size_t size, const Marks& from) {
+        const size_t at = getSize();
+        append(code, size);
+        for (int i = 0; i < from.siteCount; ++i) addSite(at + from.sites[i].at, from.sites[i].width);
+        marks.host = from.host;
+        marks.carriesText = from.carriesText;
+    }
 
     void callRoutine(Routine r) { call(qword[cells + RoutineOffset(r)]); }
-    void callHost(HostOp op) { mov(eax, static_cast<uint32_t>(op)); callRoutine(Routine::CallHost); }
-    // The same with the 32-bit argument a directive patches in.
-    void callHostWithArgument(HostOp op) {
-        mov(edi, 0x5A5A5A5A);
-        site32();
-        callHost(op);
-    }
+    // A call of a C++ routine through the host thunk (eax = its number, edi = its argument).
+    void callHost(HostRoutine routine);
+    // The same with the 32-bit argument a directive patches in as the template's first site.
+    void callHostWithArgument(HostRoutine routine);
+    // The same again, with the text the compiler appends after the call (CallHostInline).
+    void callHostWithText(HostRoutine routine);
 
     // Forms xbyak 6.68 does not have: FLD/FSTP m80 (DB /5, DB /7) and FXSAVE (0F AE /0). Each is
     // assembled as its sibling with the same addressing (FILD m32 = DB /0, FXRSTOR = 0F AE /1) and
@@ -85,9 +112,10 @@ public:
     const uint8_t* bytes() const { return buffer_; }
 
 private:
+    void callThrough(Routine thunk, HostRoutine routine);
     void addSite(size_t at, uint8_t width) {
-        if (siteCount == kMaxSites) throw Xbyak::Error(Xbyak::ERR_INTERNAL);
-        sites[siteCount++] = {at, width};
+        if (marks.siteCount == kMaxSites) throw Xbyak::Error(Xbyak::ERR_INTERNAL);
+        marks.sites[marks.siteCount++] = {at, width};
     }
     template <class Emit>
     void withModRmReg(unsigned reg, uint8_t opcode, Emit emit) {
@@ -102,5 +130,10 @@ private:
     bool hpVariant_ = false;
     bool modeConsulted_ = false;
 };
+
+// The number compiled code calls `routine` by: its slot in gCells.hostRoutines, given the first
+// time a fragment or routine calling it is assembled. So a C++ routine is named only where it is
+// called, and no list of them is kept anywhere.
+uint32_t HostNumber(HostRoutine routine);
 
 }  // namespace zuq

@@ -9,23 +9,40 @@ namespace {
 
 std::array<const Operation*, static_cast<size_t>(Op::Count)> gOperations;
 
-[[noreturn]] void Abort(const char* what, int op) {
-    std::fprintf(stderr, "zuq: internal error: %s (operation %d)\n", what, op);
+[[noreturn]] void Abort(const char* what, const char* row) {
+    std::fprintf(stderr, "zuq: internal error: %s (%s)\n", what, row);
     std::abort();
 }
 
 Template& Slot(StackMode mode, Op op) { return catalogue::gTemplates[static_cast<size_t>(mode)][static_cast<size_t>(op)]; }
 
-// The template of what `a` assembled from `start` on, with its patch sites.
-Template Finish(FragmentAsm& a, size_t start, Op op) {
-    if (a.hasUndefinedLabel()) Abort("undefined label", static_cast<int>(op));
+// The template of what `a` assembled from `start` on, with what it learnt of it.
+Template Finish(FragmentAsm& a, size_t start, const Operation& row) {
+    if (a.hasUndefinedLabel()) Abort("undefined label", row.name);
     Template t;
     t.code = a.bytes() + start;
     t.size = static_cast<uint16_t>(a.getSize() - start);
-    t.siteCount = static_cast<uint8_t>(a.siteCount);
-    for (int i = 0; i < a.siteCount; ++i) t.sites[i] = {static_cast<uint16_t>(a.sites[i].at - start), a.sites[i].width};
+    t.siteCount = static_cast<uint8_t>(a.marks.siteCount);
+    for (int i = 0; i < a.marks.siteCount; ++i) {
+        const size_t at = a.marks.sites[i].at - start;
+        if (at > UINT8_MAX) Abort("patch site beyond a template's first 256 bytes", row.name);
+        t.sites[i] = {static_cast<uint8_t>(at), a.marks.sites[i].width};
+    }
+    t.callsHost = a.marks.host >= 0;
+    t.host = static_cast<uint8_t>(t.callsHost ? a.marks.host : 0);
+    t.carriesText = a.marks.carriesText;
     if (t.size > catalogue::gLongest) catalogue::gLongest = t.size;
     return t;
+}
+
+// The marks of a template, with its sites as offsets in its own bytes.
+FragmentAsm::Marks MarksOf(const Template& t) {
+    FragmentAsm::Marks m;
+    m.siteCount = t.siteCount;
+    for (int i = 0; i < t.siteCount; ++i) m.sites[i] = {t.sites[i].at, t.sites[i].width};
+    m.host = t.callsHost ? t.host : -1;
+    m.carriesText = t.carriesText;
+    return m;
 }
 
 // The HP conventions' bytes, assembled once for every HP variant built around a body's bytes.
@@ -45,46 +62,52 @@ Piece AssemblePiece(FragmentAsm& a, Emit emit) {
 }
 
 Conventions AssembleConventions(FragmentAsm& a) {
-    a.selectHpVariant(true);
+    a.startTemplate(true);
     try {
         return {AssemblePiece(a, [&] { a.hpCaptureLastX(); }), AssemblePiece(a, [&] { a.hpLift(); }),
                 AssemblePiece(a, [&] { a.hpDrop(); })};
     } catch (const Xbyak::Error& e) {
-        Abort(e.what(), -1);
+        Abort(e.what(), "the HP conventions");
     }
 }
 
+// What the HP variant adds around the body: LASTx captured, and the lift or drop.
+bool HasHpConventions(const Operation& row) {
+    return row.lastX == LastX::Captured || row.ending == Ending::Lift || row.ending == Ending::Drop;
+}
+
 // All templates are assembled one after the other by one assembler; each knows its start. The
-// 8-level variant is the body alone (the HP conventions are empty there). The HP variant puts the
-// row's conventions around the body: around the same bytes when the body does not ask which
-// variant it is (the bytes are position-independent: templates are copied anywhere), and the
-// very same template when there are no conventions either.
+// 8-level variant is the body alone, after the copy into LASTx when the row stores it in both
+// modes. The HP variant puts the row's conventions around the body: around the same bytes when
+// the body does not ask which variant it is (the bytes are position-independent: templates are
+// copied anywhere), and the very same template when there are no conventions either.
 void Build(FragmentAsm& a, const Operation& row, const Conventions& hp) {
     size_t start = a.getSize();
-    a.siteCount = 0;
-    a.selectHpVariant(false);
+    a.startTemplate(false);
+    if (row.lastX == LastX::Stored) a.captureLastX();
     row.body(a);
     const bool oneBody = !a.modeConsulted();
-    const Template eight = Slot(StackMode::EightLevel, row.id) = Finish(a, start, row.id);
-    if (oneBody && !row.capture && row.ending == Ending::None) {
+    const Template eight = Slot(StackMode::EightLevel, row.id) = Finish(a, start, row);
+    if (oneBody && !HasHpConventions(row)) {
         Slot(StackMode::Hp, row.id) = eight;
         return;
     }
     start = a.getSize();
-    a.siteCount = 0;
+    a.startTemplate(true);
     if (oneBody) {
-        if (row.capture) a.db(hp.capture.code, hp.capture.size);
-        a.append(eight.code, eight.size, eight.sites, eight.siteCount);
-        if (row.ending == Ending::Lift) a.db(hp.lift.code, hp.lift.size);
-        if (row.ending == Ending::Drop) a.db(hp.drop.code, hp.drop.size);
+        if (row.lastX == LastX::Captured) a.append(hp.capture.code, hp.capture.size);
+        a.append(eight.code, eight.size, MarksOf(eight));
+        if (row.ending == Ending::Lift) a.append(hp.lift.code, hp.lift.size);
+        if (row.ending == Ending::Drop) a.append(hp.drop.code, hp.drop.size);
     } else {
-        a.selectHpVariant(true);
-        if (row.capture) a.hpCaptureLastX();
+        if (row.lastX != LastX::Kept) a.captureLastX();
         row.body(a);
-        if (row.ending == Ending::Lift) a.hpLift();
-        if (row.ending == Ending::Drop) a.hpDrop();
+        const bool placed = a.marks.endingPlaced;
+        if (placed && row.ending != Ending::Lift && row.ending != Ending::Drop) Abort("an ending the row does not declare", row.name);
+        if (!placed && row.ending == Ending::Lift) a.hpLift();
+        if (!placed && row.ending == Ending::Drop) a.hpDrop();
     }
-    Slot(StackMode::Hp, row.id) = Finish(a, start, row.id);
+    Slot(StackMode::Hp, row.id) = Finish(a, start, row);
 }
 
 }  // namespace
@@ -96,25 +119,24 @@ size_t gLongest = 0;
 
 void BuildCatalogue(FragmentAsm& a) {
     const Conventions hp = AssembleConventions(a);
-    const std::span<const Operation> tables[] = {
-        LineOperations(),  ArithmeticOperations(),  StackModelOperations(), StackOperations(),
-        AngleOperations(), LogarithmOperations(), SexagesimalOperations(),  OutputOperations(),
-        ScreenOperations(), BesselOperations(), RandomOperations(), ProcessorOperations(),
-    };
-    for (auto table : tables) {
-        for (const Operation& row : table) {
+    for (const Subsystem* subsystem : Subsystems()) {
+        for (const Operation& row : subsystem->operations) {
             auto& slot = gOperations[static_cast<size_t>(row.id)];
-            if (slot) Abort("operation defined twice", static_cast<int>(row.id));
+            if (slot) Abort("operation defined twice", row.name);
             slot = &row;
             try {
                 Build(a, row, hp);
             } catch (const Xbyak::Error& e) {
-                Abort(e.what(), static_cast<int>(row.id));
+                Abort(e.what(), row.name);
             }
         }
     }
-    for (size_t i = 0; i < gOperations.size(); ++i)
-        if (!gOperations[i]) Abort("operation without a row", static_cast<int>(i));
+    for (size_t i = 0; i < gOperations.size(); ++i) {
+        if (gOperations[i]) continue;
+        char op[32];
+        std::snprintf(op, sizeof op, "operation %zu", i);
+        Abort("no row", op);
+    }
 }
 
 const Operation& OperationOf(Op op) { return *gOperations[static_cast<size_t>(op)]; }

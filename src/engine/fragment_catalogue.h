@@ -13,16 +13,23 @@ enum class StackMode : uint8_t { EightLevel, Hp };
 // The mode the calculator is in now, which the next line starts in.
 inline StackMode CurrentStackMode() { return gCells.modeFlags & kHpStack ? StackMode::Hp : StackMode::EightLevel; }
 
+// 24 bytes, so the line compiler finds one with a single scaled index; all zero until built, so
+// the table of them takes no room in the program file.
 struct Template {
     const uint8_t* code = nullptr;
     uint16_t size = 0;
-    struct Site { uint16_t at; uint8_t width; };
+    struct Site { uint8_t at; uint8_t width; };   // templates are short: see Finish
     Site sites[FragmentAsm::kMaxSites] = {};  // patchable immediates, in order
     uint8_t siteCount = 0;
+    bool callsHost = false;      // it calls the C++ routine numbered `host`
+    uint8_t host = 0;
+    bool carriesText = false;    // followed in the code by a 32-bit length and that many bytes
 };
+static_assert(sizeof(Template) == 24);
 
 // Assembles every operation row with `a`, whose plain memory then holds the templates for good;
-// aborts with a message when a row is missing or fails to assemble (a programming error).
+// aborts with a message naming the row when a row is missing, doubled or fails to assemble (a
+// programming error).
 void BuildCatalogue(FragmentAsm& a);
 
 const Operation& OperationOf(Op op);

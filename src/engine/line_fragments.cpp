@@ -1,5 +1,6 @@
 // The code that every line is made of: the first line's prologue, the final return, the loads of
 // number literals, and the two keywords that act on the run as a whole.
+#include "driver/run_routines.h"
 #include "engine/operation.h"
 
 namespace zuq {
@@ -7,22 +8,21 @@ namespace {
 
 using A = FragmentAsm;
 
-// The literal's bytes are immediates stored into ScratchCell, then loaded from there. The
-// sentinels are overwritten when the template is copied; only their width matters.
+// The literal's bytes are immediates stored into ScratchCell, then loaded from there.
 void LoadInt16(A& a) {
-    a.mov(a.word[a.cell(&Cells::scratch)], 0x5A5A);
+    a.mov(a.word[a.cell(&Cells::scratch)], A::kPatched16);
     a.site16();
     a.fild(a.word[a.cell(&Cells::scratch)]);
 }
 void LoadInt32(A& a) {
-    a.mov(a.dword[a.cell(&Cells::scratch)], 0x5A5A5A5A);
+    a.mov(a.dword[a.cell(&Cells::scratch)], A::kPatched32);
     a.site32();
     a.fild(a.dword[a.cell(&Cells::scratch)]);
 }
 void StoreLow64(A& a) {
-    a.mov(a.dword[a.cell(&Cells::scratch)], 0x5A5A5A5A);
+    a.mov(a.dword[a.cell(&Cells::scratch)], A::kPatched32);
     a.site32();
-    a.mov(a.dword[a.cell(&Cells::scratch, 4)], 0x5A5A5A5A);
+    a.mov(a.dword[a.cell(&Cells::scratch, 4)], A::kPatched32);
     a.site32();
 }
 void LoadInt64(A& a) {
@@ -35,26 +35,27 @@ void LoadDouble(A& a) {
 }
 void LoadExtended(A& a) {
     StoreLow64(a);
-    a.mov(a.word[a.cell(&Cells::scratch, 8)], 0x5A5A);
+    a.mov(a.word[a.cell(&Cells::scratch, 8)], A::kPatched16);
     a.site16();
     a.fld80(a.cell(&Cells::scratch));
 }
 
-const Operation kRows[] = {
-    //  id               takes leaves temps capture ending        body
-    {Op::Prologue,       8,    0,     0,     false,  Ending::None, [](A& a) { a.fwait(); a.fninit(); }},
-    {Op::Return,         0,    0,     0,     false,  Ending::None, [](A& a) { a.ret(); }},
-    {Op::LoadInt16,      0,    1,     0,     false,  Ending::Lift, LoadInt16},
-    {Op::LoadInt32,      0,    1,     0,     false,  Ending::Lift, LoadInt32},
-    {Op::LoadInt64,      0,    1,     0,     false,  Ending::Lift, LoadInt64},
-    {Op::LoadDouble,     0,    1,     0,     false,  Ending::Lift, LoadDouble},
-    {Op::LoadExtended,   0,    1,     0,     false,  Ending::Lift, LoadExtended},
-    {Op::Help,           0,    0,     0,     false,  Ending::None, [](A& a) { a.callHost(HostOp::Help); }},
-    {Op::Exit,           0,    0,     0,     false,  Ending::None, [](A& a) { a.callHost(HostOp::Exit); }},
+constexpr Operation kRows[] = {
+    //  operation           takes leaves temps LASTx        ending         body
+    {ZUQ_OP(Prologue),      0,    0,     0,    LastX::Kept, Ending::Reset, [](A& a) { a.fwait(); a.fninit(); }},
+    {ZUQ_OP(Return),        0,    0,     0,    LastX::Kept, Ending::None,  [](A& a) { a.ret(); }},
+    {ZUQ_OP(LoadInt16),     0,    1,     0,    LastX::Kept, Ending::Lift,  LoadInt16},
+    {ZUQ_OP(LoadInt32),     0,    1,     0,    LastX::Kept, Ending::Lift,  LoadInt32},
+    {ZUQ_OP(LoadInt64),     0,    1,     0,    LastX::Kept, Ending::Lift,  LoadInt64},
+    {ZUQ_OP(LoadDouble),    0,    1,     0,    LastX::Kept, Ending::Lift,  LoadDouble},
+    {ZUQ_OP(LoadExtended),  0,    1,     0,    LastX::Kept, Ending::Lift,  LoadExtended},
+    {ZUQ_OP(Help),          0,    0,     0,    LastX::Kept, Ending::None,  [](A& a) { a.callHost(HostHelp); }},
+    {ZUQ_OP(Exit),          0,    0,     0,    LastX::Kept, Ending::None,  [](A& a) { a.callHost(HostExit); }},
 };
+static_assert(RowsAgree(kRows));
 
 }  // namespace
 
-std::span<const Operation> LineOperations() { return kRows; }
+extern constinit const Subsystem kLineCode{kRows};
 
 }  // namespace zuq

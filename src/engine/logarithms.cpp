@@ -42,22 +42,23 @@ void ExpBy(A& a, void (A::*loadLog2OfBase)()) {
     a.callRoutine(Routine::PowerOfTwo);
 }
 
-const Operation kRows[] = {
-    //  id            takes leaves temps capture ending        body
-    {Op::Ln,          1,    1,     1,    true,   Ending::None, NaturalLog},
-    {Op::Ln1p,        1,    1,     1,    true,   Ending::None, Ln1p},
-    {Op::Log10,       1,    1,     1,    true,   Ending::None, [](A& a) { ScaledLog2(a, [&] { a.fldlg2(); }); }},
-    {Op::Log2,        1,    1,     1,    true,   Ending::None, [](A& a) { ScaledLog2(a, [&] { a.fld1(); }); }},
-    {Op::Exp,         1,    1,     1,    true,   Ending::None, [](A& a) { ExpBy(a, &A::fldl2e); }},
-    {Op::Exp10,       1,    1,     1,    true,   Ending::None, [](A& a) { ExpBy(a, &A::fldl2t); }},
-    {Op::Exp2,        1,    1,     1,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::PowerOfTwo); }},
-    {Op::Sinh,        1,    1,     2,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::HypSine); }},
-    {Op::Cosh,        1,    1,     2,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::HypCosine); }},
-    {Op::Tanh,        1,    1,     3,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::HypTangent); }},
-    {Op::Asinh,       1,    1,     1,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::HypArcSine); }},
-    {Op::Acosh,       1,    1,     1,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::HypArcCosine); }},
-    {Op::Atanh,       1,    1,     1,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::HypArcTangent); }},
+constexpr Operation kRows[] = {
+    //  operation     takes leaves temps LASTx            ending        body
+    {ZUQ_OP(Ln),      1,    1,     1,    LastX::Captured, Ending::None, NaturalLog},
+    {ZUQ_OP(Ln1p),    1,    1,     1,    LastX::Captured, Ending::None, Ln1p},
+    {ZUQ_OP(Log10),   1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { ScaledLog2(a, [&] { a.fldlg2(); }); }},
+    {ZUQ_OP(Log2),    1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { ScaledLog2(a, [&] { a.fld1(); }); }},
+    {ZUQ_OP(Exp),     1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { ExpBy(a, &A::fldl2e); }},
+    {ZUQ_OP(Exp10),   1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { ExpBy(a, &A::fldl2t); }},
+    {ZUQ_OP(Exp2),    1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::PowerOfTwo); }},
+    {ZUQ_OP(Sinh),    1,    1,     2,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::HypSine); }},
+    {ZUQ_OP(Cosh),    1,    1,     2,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::HypCosine); }},
+    {ZUQ_OP(Tanh),    1,    1,     3,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::HypTangent); }},
+    {ZUQ_OP(Asinh),   1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::HypArcSine); }},
+    {ZUQ_OP(Acosh),   1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::HypArcCosine); }},
+    {ZUQ_OP(Atanh),   1,    1,     1,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::HypArcTangent); }},
 };
+static_assert(RowsAgree(kRows));
 
 // The routines take X and leave the result in X; the formulas are evaluated exactly as written,
 // in extended precision, with no special handling of any argument.
@@ -129,7 +130,6 @@ const RoutineRow kRoutines[] = {
 
 }  // namespace
 
-std::span<const Operation> LogarithmOperations() { return kRows; }
-std::span<const RoutineRow> LogarithmRoutines() { return kRoutines; }
+extern constinit const Subsystem kLogarithms{kRows, kRoutines};
 
 }  // namespace zuq

@@ -1,7 +1,11 @@
-// Operation rows: one fragment each, with its stack effect as data.
+// Operation rows: one fragment each, with its stack effect as data, registered by its subsystem.
 //
-// The builder (fragment_catalogue.cpp) wraps every body in the HP conventions its row names, so a
-// body never repeats them: LASTx capture first when `capture` is set, the ending last.
+// The builder (fragment_catalogue.cpp) wraps every body in what its row declares, so a body never
+// repeats it: the LASTx copy first, the HP ending last. Every column is held to what the fragment
+// does on the real x87 unit, in both stack modes, by tests/unit/stack_effect_test.cpp.
+//
+// A new keyword is its Op below, its row (and the C++ routine it calls, if any) in its
+// subsystem's file, and its keyword row in compiler/keyword_table.cpp.
 #pragma once
 
 #include <cstdint>
@@ -42,17 +46,35 @@ enum class Op : uint16_t {
     Count
 };
 
-enum class Ending : uint8_t { None, Lift, Drop };
+// What an operation does to the shape of the stack, and so the HP convention that ends it.
+enum class Ending : uint8_t {
+    None,      // leaves as many values as it takes
+    Lift,      // one value more: in HP mode the stack lift, the old T falls off
+    Drop,      // one value fewer: in HP mode the stack drop, T is replicated
+    RollDown,  // the occupied levels rolled by one: X takes Y, the deepest takes X (HP: the four)
+    RollUp,    // the reverse: X takes the deepest level, every other moves one deeper
+    Reset,     // FNINIT: every value gone; four zeros follow when the stack is in HP mode after it
+};
+
+// What an operation does to LASTx.
+enum class LastX : uint8_t {
+    Kept,
+    Captured,  // in HP mode the old X, copied before the operation consumes it
+    Stored,    // in both modes a copy of X (STO)
+};
 
 struct Operation {
     Op id;
-    uint8_t takes;     // values consumed, in either mode
-    uint8_t leaves;    // values left
-    uint8_t temps;     // free registers needed beyond the operands
-    bool capture;      // LASTx capture first, in HP mode
-    Ending ending;     // HP-mode ending
+    const char* name;   // the Op's own name, for diagnostics
+    uint8_t takes;      // values consumed, from X down; fewer on the stack is a stack underflow
+    uint8_t leaves;     // values left in their place
+    uint8_t temps;      // free registers needed beyond the values held; fewer is a stack overflow
+    LastX lastX;
+    Ending ending;
     void (*body)(FragmentAsm&);
 };
+// The first two columns of a row: {ZUQ_OP(Add), 2, 1, ...}.
+#define ZUQ_OP(id) ::zuq::Op::id, #id
 
 // A shared run-time routine, assembled once into executable memory.
 struct RoutineRow {
@@ -60,24 +82,36 @@ struct RoutineRow {
     void (*body)(FragmentAsm&);   // ends with its own RET
 };
 
-// The rows of each subsystem.
-std::span<const Operation> LineOperations();
-std::span<const Operation> ArithmeticOperations();
-std::span<const Operation> StackModelOperations();
-std::span<const Operation> StackOperations();
-std::span<const Operation> AngleOperations();
-std::span<const Operation> LogarithmOperations();
-std::span<const Operation> SexagesimalOperations();
-std::span<const Operation> OutputOperations();
-std::span<const Operation> ScreenOperations();
-std::span<const Operation> BesselOperations();
-std::span<const Operation> RandomOperations();
-std::span<const Operation> ProcessorOperations();
-std::span<const RoutineRow> RandomRoutines();
-std::span<const RoutineRow> SexagesimalRoutines();
+// A subsystem's one registration: its operation rows and its run-time routines.
+struct Subsystem {
+    std::span<const Operation> operations;
+    std::span<const RoutineRow> routines = {};
+};
 
-std::span<const RoutineRow> ArithmeticRoutines();
-std::span<const RoutineRow> AngleRoutines();
-std::span<const RoutineRow> LogarithmRoutines();
+// Every subsystem, listed once (subsystems.cpp).
+std::span<const Subsystem* const> Subsystems();
+
+// What a subsystem's file checks of its rows when it is compiled: every ending agrees with what
+// the row takes and leaves, and HP mode's four free registers hold the row's temporaries.
+constexpr bool EndingAgrees(const Operation& row) {
+    switch (row.ending) {
+        case Ending::None: return row.leaves == row.takes;
+        case Ending::Lift: return row.leaves == row.takes + 1;
+        case Ending::Drop: return row.leaves + 1 == row.takes;
+        case Ending::RollDown:
+        case Ending::RollUp:
+        case Ending::Reset: return row.takes == 0 && row.leaves == 0;   // they work on every level
+    }
+    return false;
+}
+constexpr bool RowsAgree(std::span<const Operation> rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Operation& row = rows[i];
+        if (!EndingAgrees(row) || row.takes > 4 || row.temps + (row.ending == Ending::Lift) > 4) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (rows[j].id == row.id) return false;
+    }
+    return true;
+}
 
 }  // namespace zuq

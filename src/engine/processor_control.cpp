@@ -11,7 +11,7 @@ using A = FragmentAsm;
 void SetField(A& a, uint16_t mask) {
     a.fnstcw(a.word[a.cell(&Cells::scratch)]);
     a.and_(a.word[a.cell(&Cells::scratch)], static_cast<int16_t>(~mask));
-    a.or_(a.word[a.cell(&Cells::scratch)], 0x5A5A);
+    a.or_(a.word[a.cell(&Cells::scratch)], A::kPatched16);
     a.site16();
     a.fldcw(a.word[a.cell(&Cells::scratch)]);
 }
@@ -19,7 +19,7 @@ void SetField(A& a, uint16_t mask) {
 // EBX, EDX and ECX of CPUID (leaf n, sub-leaf 0) as 12 bytes and a NUL: for leaf 0 the vendor's
 // name. CPUID overwrites the base register, so it is kept on the stack meanwhile.
 void CpuId(A& a) {
-    a.mov(a.eax, 0x5A5A5A5A);
+    a.mov(a.eax, A::kPatched32);
     a.site32();
     a.xor_(a.ecx, a.ecx);
     a.push(a.rbx);
@@ -32,15 +32,16 @@ void CpuId(A& a) {
     a.mov(a.byte[a.cell(&Cells::alphaReg, 12)], 0);
 }
 
-const Operation kRows[] = {
-    //  id              takes leaves temps capture ending        body
-    {Op::SetRounding,   0,    0,     0,    false,  Ending::None, [](A& a) { SetField(a, 0x0C00); }},
-    {Op::SetPrecision,  0,    0,     0,    false,  Ending::None, [](A& a) { SetField(a, 0x0300); }},
-    {Op::CpuId,         0,    0,     0,    false,  Ending::None, CpuId},
+constexpr Operation kRows[] = {
+    //  operation            takes leaves temps LASTx        ending        body
+    {ZUQ_OP(SetRounding),    0,    0,     0,    LastX::Kept, Ending::None, [](A& a) { SetField(a, kRoundingField); }},
+    {ZUQ_OP(SetPrecision),   0,    0,     0,    LastX::Kept, Ending::None, [](A& a) { SetField(a, kPrecisionField); }},
+    {ZUQ_OP(CpuId),          0,    0,     0,    LastX::Kept, Ending::None, CpuId},
 };
+static_assert(RowsAgree(kRows));
 
 }  // namespace
 
-std::span<const Operation> ProcessorOperations() { return kRows; }
+extern constinit const Subsystem kProcessorControl{kRows};
 
 }  // namespace zuq

@@ -17,16 +17,18 @@ namespace {
 
 using A = FragmentAsm;
 
-// Calls the generator that RandomSource names (1 to 3), read when the line runs.
+// Calls the generator that RandomSource names, read when the line runs: rax * 8 from the slot
+// before the first generator's, as RandomSource counts from 1.
 void Random(A& a) {
     a.mov(a.eax, a.dword[a.cell(&Cells::randomSource)]);
-    a.call(a.qword[a.cells + a.rax * 8 + (RoutineOffset(Routine::HardwareRandom) - 8)]);
+    a.call(a.qword[a.cells + a.rax * 8 + (RoutineOffset(Generator(kRandomRdrand)) - 8 * kRandomRdrand)]);
 }
 
-const Operation kRows[] = {
-    //  id            takes leaves temps capture ending        body
-    {Op::Random,      0,    1,     0,    false,  Ending::Lift, Random},
+constexpr Operation kRows[] = {
+    //  operation      takes leaves temps LASTx        ending        body
+    {ZUQ_OP(Random),   0,    1,     0,    LastX::Kept, Ending::Lift, Random},
 };
+static_assert(RowsAgree(kRows));
 
 // The 32 raw bits over 2^32: multiples of 2^-32 below 1.
 void PushFraction(A& a) {
@@ -67,9 +69,12 @@ void SystemRandom(A& a) {
     a.ret();
 }
 
+// glibc's rand has 31 bits; its high 15 are taken.
+uint64_t HostRandomValue(uint32_t, const uint8_t*) { return static_cast<uint64_t>(std::rand()) >> 16 & 0x7FFF; }
+
 // rand's 15 bits over 2^15. Clobbers the caller-saved registers, as every call into C++ does.
 void RuntimeRandom(A& a) {
-    a.callHost(HostOp::RandomValue);
+    a.callHost(HostRandomValue);
     a.mov(a.word[a.cell(&Cells::randValue)], a.ax);
     a.fild(a.word[a.cell(&Cells::randValue)]);
     a.fidiv(a.dword[a.cell(&Cells::randomDivisor)]);
@@ -81,15 +86,11 @@ const RoutineRow kRoutines[] = {
     {Routine::SystemRandom, SystemRandom},
     {Routine::RuntimeRandom, RuntimeRandom},
 };
-
-static_assert(static_cast<int>(Routine::SystemRandom) == static_cast<int>(Routine::HardwareRandom) + 1 &&
-              static_cast<int>(Routine::RuntimeRandom) == static_cast<int>(Routine::HardwareRandom) + 2,
-              "RAN# indexes the generators by RandomSource");
+static_assert(Generator(kRandomRdrand) == Routine::HardwareRandom);
 
 }  // namespace
 
-std::span<const Operation> RandomOperations() { return kRows; }
-std::span<const RoutineRow> RandomRoutines() { return kRoutines; }
+extern constinit const Subsystem kRandom{kRows, kRoutines};
 
 // In this order, so the processor wins over the kernel and the kernel over the C library; the C
 // library's generator is seeded whatever is chosen.
@@ -97,12 +98,9 @@ void SelectRandomSource() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     (void)std::rand();
     char probe;
-    if (::syscall(SYS_getrandom, &probe, 0, 0) == 0) gCells.randomSource = 2;
+    if (::syscall(SYS_getrandom, &probe, 0, 0) == 0) gCells.randomSource = kRandomKernel;
     unsigned eax, ebx, ecx, edx;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_RDRND)) gCells.randomSource = 1;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_RDRND)) gCells.randomSource = kRandomRdrand;
 }
-
-// glibc's rand has 31 bits; its high 15 are taken.
-uint64_t HostRandomValue(uint32_t, const uint8_t*) { return static_cast<uint64_t>(std::rand()) >> 16 & 0x7FFF; }
 
 }  // namespace zuq

@@ -1,11 +1,8 @@
-// The start-up choice of the random source, and the C library generator's C++ side.
+// The start-up choice of the random source that RAN# uses.
 #pragma once
-
-#include <cstdint>
 
 namespace zuq {
 
 void SelectRandomSource();
-uint64_t HostRandomValue(uint32_t, const uint8_t*);
 
 }  // namespace zuq

@@ -100,11 +100,12 @@ void FromHms(A& a) {
     Finish(a, a.r9, &Cells::hundredthsPerHour, keep);
 }
 
-const Operation kRows[] = {
-    //  id            takes leaves temps capture ending        body
-    {Op::ToHms,       1,    1,     0,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::ToHms); }},
-    {Op::FromHms,     1,    1,     0,    true,   Ending::None, [](A& a) { a.callRoutine(Routine::FromHms); }},
+constexpr Operation kRows[] = {
+    //  operation       takes leaves temps LASTx            ending        body
+    {ZUQ_OP(ToHms),     1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::ToHms); }},
+    {ZUQ_OP(FromHms),   1,    1,     0,    LastX::Captured, Ending::None, [](A& a) { a.callRoutine(Routine::FromHms); }},
 };
+static_assert(RowsAgree(kRows));
 
 // The conversions are routines, so that a line of many of them stays small. Each keeps every
 // general register it uses.
@@ -126,7 +127,6 @@ const RoutineRow kRoutines[] = {
 
 }  // namespace
 
-std::span<const Operation> SexagesimalOperations() { return kRows; }
-std::span<const RoutineRow> SexagesimalRoutines() { return kRoutines; }
+extern constinit const Subsystem kSexagesimal{kRows, kRoutines};
 
 }  // namespace zuq

@@ -39,14 +39,15 @@ void ToggleHpStack(A& a) {
         });
 }
 
-const Operation kRows[] = {
-    //  id            takes leaves temps capture ending        body
-    {Op::ClearStack,  8,    0,     0,     false,  Ending::None, ClearStack},
-    {Op::HpStack,     8,    0,     0,     false,  Ending::None, ToggleHpStack},
+constexpr Operation kRows[] = {
+    //  operation         takes leaves temps LASTx        ending         body
+    {ZUQ_OP(ClearStack),  0,    0,     0,    LastX::Kept, Ending::Reset, ClearStack},
+    {ZUQ_OP(HpStack),     0,    0,     0,    LastX::Kept, Ending::Reset, ToggleHpStack},
 };
+static_assert(RowsAgree(kRows));
 
 }  // namespace
 
-std::span<const Operation> StackModelOperations() { return kRows; }
+extern constinit const Subsystem kStackModel{kRows};
 
 }  // namespace zuq

@@ -30,29 +30,78 @@ void RollUp(A& a) {
         });
 }
 
-// STO copies X into LASTx in both modes; the 80-bit round trip leaves X bit for bit.
-void StoreLastX(A& a) {
-    a.fstp80(a.cell(&Cells::lastX));
-    a.fld80(a.cell(&Cells::lastX));
+constexpr Operation kRows[] = {
+    //  operation          takes leaves temps LASTx          ending            body
+    {ZUQ_OP(Dup),          1,    2,     0,    LastX::Kept,   Ending::Lift,     [](A& a) { a.fld(a.st0); }},
+    {ZUQ_OP(Swap),         2,    2,     0,    LastX::Kept,   Ending::None,     [](A& a) { a.fxch(a.st1); }},
+    {ZUQ_OP(Drop),         1,    0,     0,    LastX::Kept,   Ending::Drop,     [](A& a) { a.fstp(a.st0); }},
+    {ZUQ_OP(RollDown),     0,    0,     0,    LastX::Kept,   Ending::RollDown, RollDown},
+    {ZUQ_OP(RollUp),       0,    0,     0,    LastX::Kept,   Ending::RollUp,   RollUp},
+    {ZUQ_OP(Zero),         0,    1,     0,    LastX::Kept,   Ending::Lift,     [](A& a) { a.fldz(); }},
+    {ZUQ_OP(One),          0,    1,     0,    LastX::Kept,   Ending::Lift,     [](A& a) { a.fld1(); }},
+    {ZUQ_OP(Pi),           0,    1,     0,    LastX::Kept,   Ending::Lift,     [](A& a) { a.fldpi(); }},   // rounded by the rounding control
+    {ZUQ_OP(Euler),        0,    1,     0,    LastX::Kept,   Ending::Lift,     [](A& a) { a.fld80(a.cell(&Cells::eulerNumber)); }},
+    {ZUQ_OP(RecallLastX),  0,    1,     0,    LastX::Kept,   Ending::Lift,     [](A& a) { a.fld80(a.cell(&Cells::lastX)); }},
+    {ZUQ_OP(StoreLastX),   1,    1,     0,    LastX::Stored, Ending::None,     [](A&) {}},   // X unchanged, bit for bit
+};
+static_assert(RowsAgree(kRows));
+
+// RotateStack: rolls the k = 8 - TOP levels from X down by one (TOP = 0 counts as 8; tags are not
+// looked at). Down: X takes Y ... the deepest takes X. Up: the reverse. FINCSTP and FDECSTP move
+// TOP only, so values move among those k registers and TOP ends where it started.
+// Needs no free register; keeps every general register.
+void RotateStack(A& a) {
+    Xbyak::Label up, down1, down2, up1, up2, single, done;
+    a.push(a.rax);
+    a.push(a.rcx);
+    a.fnstsw(a.ax);
+    a.shr(a.eax, 11);
+    a.and_(a.eax, 7);
+    a.mov(a.ecx, 8);
+    a.sub(a.ecx, a.eax);
+    a.cmp(a.ecx, 1);
+    a.je(done);
+    a.test(a.byte[a.cell(&Cells::modeFlags)], kRotateUp);
+    a.jnz(up);
+    a.dec(a.ecx);                 // k - 1 exchanges down, then k - 1 steps back
+    a.mov(a.eax, a.ecx);
+    a.L(down1);
+    a.fxch(a.st1);
+    a.fincstp();
+    a.dec(a.ecx);
+    a.jnz(down1);
+    a.L(down2);
+    a.fdecstp();
+    a.dec(a.eax);
+    a.jnz(down2);
+    a.jmp(done);
+    a.L(up);                      // k - 2 steps down, k - 2 exchanges back up, one last exchange
+    a.sub(a.ecx, 2);
+    a.jz(single);
+    a.mov(a.eax, a.ecx);
+    a.L(up1);
+    a.fincstp();
+    a.dec(a.eax);
+    a.jnz(up1);
+    a.L(up2);
+    a.fxch(a.st1);
+    a.fdecstp();
+    a.dec(a.ecx);
+    a.jnz(up2);
+    a.L(single);
+    a.fxch(a.st1);
+    a.L(done);
+    a.pop(a.rcx);
+    a.pop(a.rax);
+    a.ret();
 }
 
-const Operation kRows[] = {
-    //  id               takes leaves temps capture ending        body
-    {Op::Dup,            1,    2,     0,    false,  Ending::Lift, [](A& a) { a.fld(a.st0); }},
-    {Op::Swap,           2,    2,     0,    false,  Ending::None, [](A& a) { a.fxch(a.st1); }},
-    {Op::Drop,           1,    0,     0,    false,  Ending::Drop, [](A& a) { a.fstp(a.st0); }},
-    {Op::RollDown,       0,    0,     0,    false,  Ending::None, RollDown},
-    {Op::RollUp,         0,    0,     0,    false,  Ending::None, RollUp},
-    {Op::Zero,           0,    1,     0,    false,  Ending::Lift, [](A& a) { a.fldz(); }},
-    {Op::One,            0,    1,     0,    false,  Ending::Lift, [](A& a) { a.fld1(); }},
-    {Op::Pi,             0,    1,     0,    false,  Ending::Lift, [](A& a) { a.fldpi(); }},   // rounded by the rounding control
-    {Op::Euler,          0,    1,     0,    false,  Ending::Lift, [](A& a) { a.fld80(a.cell(&Cells::eulerNumber)); }},
-    {Op::RecallLastX,    0,    1,     0,    false,  Ending::Lift, [](A& a) { a.fld80(a.cell(&Cells::lastX)); }},
-    {Op::StoreLastX,     1,    1,     0,    false,  Ending::None, StoreLastX},
+const RoutineRow kRoutines[] = {
+    {Routine::RotateStack, RotateStack},
 };
 
 }  // namespace
 
-std::span<const Operation> StackOperations() { return kRows; }
+extern constinit const Subsystem kStackOps{kRows, kRoutines};
 
 }  // namespace zuq

@@ -18,6 +18,14 @@ inline constexpr uint16_t kStackFaultBits = kStatusStackFault | kStatusC1;
 
 inline constexpr uint16_t kDefaultControlWord = 0x037F;  // all masked, 64-bit precision, nearest
 
+// x87 control word fields: precision control (bits 8-9: 0 24-bit, 2 53-bit, 3 64-bit significand)
+// and rounding control (bits 10-11: 0 nearest, 1 down, 2 up, 3 toward zero).
+inline constexpr int kPrecisionShift = 8;
+inline constexpr uint16_t kPrecisionField = 3 << kPrecisionShift;
+inline constexpr int kRoundingShift = 10;
+inline constexpr uint16_t kRoundingField = 3 << kRoundingShift;
+inline constexpr uint16_t kRoundTowardZero = kRoundingField;   // both bits set
+
 // One 80-bit register: 64-bit significand (explicit integer bit), then sign and 15-bit exponent.
 struct Extended {
     uint64_t significand = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/cells.h"
 #include "engine/fragment_asm.h"
+#include "engine/routines.h"
 
 namespace zuq {
 namespace {
@@ -27,7 +28,7 @@ struct alignas(16) Job {
 };
 
 using JobFn = void (*)(Job*);
-JobFn gScale, gNarrow, gEngineering, gConstants;
+const uint8_t *gScale, *gNarrow, *gEngineering, *gConstants;
 
 Xbyak::RegExp J(FragmentAsm& a, size_t offset) { return a.rdi + offset; }
 #define JOB(field) J(a, offsetof(Job, field))
@@ -146,60 +147,47 @@ void AssembleConstants(FragmentAsm& a) {
 }
 #undef JOB
 
-size_t Assemble(FragmentAsm& a, void (*body)(FragmentAsm&)) {
-    a.align(16);
-    const size_t start = a.getSize();
-    body(a);
-    return start;
-}
+const EntryRow kJobs[] = {
+    {&gScale, AssembleScale},
+    {&gNarrow, AssembleNarrow},
+    {&gEngineering, AssembleEngineering},
+    {&gConstants, AssembleConstants},
+};
 
-size_t gScaleAt, gNarrowAt, gEngineeringAt, gConstantsAt;
+void Run(const uint8_t* job, Job& record) { Callable<JobFn>(job)(&record); }
 
 Job NewJob(uint16_t controlWord) {
     Job job{};
     job.controlWord = controlWord;
-    job.chopControlWord = controlWord | 0x0C00;
+    job.chopControlWord = controlWord | kRoundTowardZero;
     job.half = 0.5;
     return job;
 }
 
 }  // namespace
 
-void AssembleWorkbench(FragmentAsm& a) {
-    gScaleAt = Assemble(a, AssembleScale);
-    gNarrowAt = Assemble(a, AssembleNarrow);
-    gEngineeringAt = Assemble(a, AssembleEngineering);
-    gConstantsAt = Assemble(a, AssembleConstants);
-    if (a.hasUndefinedLabel()) throw Xbyak::Error(Xbyak::ERR_LABEL_IS_NOT_FOUND);
-}
-
-void PlaceWorkbench(const uint8_t* executable) {
-    auto fn = [executable](size_t at) { return reinterpret_cast<JobFn>(const_cast<uint8_t*>(executable + at)); };
-    gScale = fn(gScaleAt);
-    gNarrow = fn(gNarrowAt);
-    gEngineering = fn(gEngineeringAt);
-    gConstants = fn(gConstantsAt);
-}
+void AssembleWorkbench(FragmentAsm& a) { AssembleEntries(a, kJobs); }
+void PlaceWorkbench(const uint8_t* executable) { PlaceEntries(executable, kJobs); }
 
 ScaledLiteral ScaleLiteral(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
     Job job = NewJob(controlWord);
     job.integer = mantissa;
     job.exponent = exponent10;
-    gScale(&job);
+    Run(gScale, job);
     return {job.dbl, Extended::fromBytes(job.value)};
 }
 
 float RoundToSingle(const Extended& x, uint16_t controlWord) {
     Job job = NewJob(controlWord);
     x.toBytes(job.value);
-    gNarrow(&job);
+    Run(gNarrow, job);
     return job.single;
 }
 
 double RoundToDouble(const Extended& x, uint16_t controlWord) {
     Job job = NewJob(controlWord);
     x.toBytes(job.value);
-    gNarrow(&job);
+    Run(gNarrow, job);
     return job.dbl;
 }
 
@@ -208,7 +196,7 @@ EngineeringParts Engineering(const Extended& x, int32_t digits, uint16_t control
     x.toBytes(job.value);
     job.digits = digits;
     job.half = addHalf ? 0.5 : 0.0;
-    gEngineering(&job);
+    Run(gEngineering, job);
     return {job.integer, job.exponent};
 }
 
@@ -217,7 +205,7 @@ void ComputeConstants() {
     job.constants[0] = 180;
     job.constants[1] = 200;
     job.constants[2] = int64_t{1} << 32;
-    gConstants(&job);
+    Run(gConstants, job);
 }
 
 }  // namespace zuq

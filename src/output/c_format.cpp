@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compiler/characters.h"
+
 namespace zuq {
 
 namespace {
@@ -21,8 +23,6 @@ struct Conversion {
     int precision = 6;
     char letter = 0;
 };
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads decimal digits at `pos`, saturating at `cap`, so an absurd width cannot overflow.
 int ReadNumber(std::string_view text, size_t& pos, int cap) {

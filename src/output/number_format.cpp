@@ -114,7 +114,7 @@ void AppendEngineering(const Extended& x, unsigned d, uint16_t controlWord) {
 // empty when it does not.
 std::string_view AlphaFormat(uint8_t offset) {
     const uint8_t* at = gCells.alphaReg + offset;
-    const void* nul = std::memchr(at, 0, sizeof gCells.alphaReg - offset);
+    const void* nul = std::memchr(at, 0, kAlphaRegBytes - offset);
     if (!nul) return {};
     return {reinterpret_cast<const char*>(at), static_cast<size_t>(static_cast<const uint8_t*>(nul) - at)};
 }

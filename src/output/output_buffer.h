@@ -10,6 +10,9 @@
 
 namespace zuq {
 
+// The terminator that ends a line of output: CR, then LF.
+inline constexpr uint16_t kCrLf = 0x0D0A;
+
 class OutputBuffer {
 public:
     // AppendChars: n characters with the current colour; sets Shown (and ConsoleWrite while a
@@ -27,7 +30,7 @@ public:
     void padToColumn(uint64_t column);   // TAB:n
     void padToNextStop();                // TAB
     // Writes the pending characters, then the terminator's high byte and low byte where they are
-    // not 0 (0x0D0A: CR LF), and empties the buffer.
+    // not 0 (kCrLf: CR LF), and empties the buffer.
     void flush(uint16_t terminator);
 
     // An error report: the message and the offending text replace the contents, without Shown.

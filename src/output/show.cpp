@@ -20,7 +20,7 @@ bool ShowXDrop() {
 // and names the levels D C B A T Z Y X (only T Z Y X in HP mode).
 void ListStack() {
     static constexpr char kNames[] = "XYZTABCD";
-    Output().flush(0x0D0A);
+    Output().flush(kCrLf);
     uint16_t status = gCells.x87.statusWord;
     if (gCells.stickyFault == 0 && (status & kStatusStackFault)) gCells.stickyFault = status & kStackFaultBits;
     gCells.outFlags &= static_cast<uint8_t>(~kPopAfterShow);
@@ -29,7 +29,7 @@ void ListStack() {
         const uint8_t row[4] = {static_cast<uint8_t>(kNames[k]), '=', ' ', ' '};
         Output().append(row, sizeof row);
         AppendNumber(k, NumberFormat{});
-        Output().flush(0x0D0A);
+        Output().flush(kCrLf);
     }
 }
 

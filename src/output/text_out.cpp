@@ -21,8 +21,6 @@ InlineText Carried(const uint8_t* at) {
 
 }  // namespace
 
-static_assert(sizeof(Cells::alphaReg) == kAlphaBytes);
-
 uint64_t HostAppendChar(uint32_t byte, const uint8_t*) {
     const uint8_t c = static_cast<uint8_t>(byte);
     Output().append(&c, 1);
@@ -39,7 +37,7 @@ uint64_t HostAppendInline(uint32_t, const uint8_t* at) {
 uint64_t HostAppendAlpha(uint32_t arg, const uint8_t*) {
     uint32_t offset = arg & 0xFF, count = arg >> 8;
     const uint8_t* from = gCells.alphaReg + offset;
-    size_t room = kAlphaBytes - offset;
+    size_t room = kAlphaRegBytes - offset;
     if (count != 0 && count < room) room = count;
     const void* nul = std::memchr(from, 0, room);
     Output().append(from, nul ? static_cast<const uint8_t*>(nul) - from : room);

@@ -5,8 +5,6 @@
 
 namespace zuq {
 
-inline constexpr uint32_t kAlphaBytes = 24;
-
 // Text carried in the compiled code after its call: a 32-bit length, then the bytes.
 uint64_t HostAppendChar(uint32_t byte, const uint8_t*);
 uint64_t HostAppendInline(uint32_t, const uint8_t* text);

@@ -202,6 +202,24 @@ TEST(Arithmetic, FactorialsAreExact) {
 }
 
 // One FPREM only reduces a dividend 2^69 times the divisor partially.
+// FACT declares no temporary register, so outside its range too (a negative n, X of 32768 or more,
+// an infinity, a NaN) a full stack keeps its seven other values and X becomes the infinity.
+TEST(Arithmetic, FactorialOutOfRangeOnAFullStack) {
+    const std::string below = "0 0 0 0 0 0 7 ";
+    const std::vector<Case> cases = {
+        {below + "-1 FACT", "+1.#INF"},
+        {below + "-2 FACT", "-1.#INF"},
+        {below + "40000 FACT", "-1.#INF"},
+        {below + "1E5000 FACT", "-1.#INF"},
+        {below + "1E5000 CHS FACT", "-1.#INF"},
+        {"0 0 / " + below + "RUP FACT", "-1.#INF"},   // the NaN rolled up into X
+    };
+    for (const Case& c : cases) {
+        const std::string line = c.line + " PRST";
+        EXPECT_EQ(RunZuq({line}).out, StackListing({"0", "0", "0", "0", "0", "0", "7", c.shown})) << "line: " << line;
+    }
+}
+
 TEST(Arithmetic, PartialRemainder) {
     for (const auto& mode : kBothModes) {
         const std::string line = mode + "2 70 Y^X 3 MOD";

@@ -162,7 +162,7 @@ TEST(Bessel, ColonIsError4) {
     };
     for (const auto& c : cases) {
         auto r = RunZuq({c.line});
-        EXPECT_EQ(r.out, Cp850("Función sin parámetros: ") + c.text + "\n") << "line: " << c.line;
+        EXPECT_EQ(r.out, ErrorReport(4, c.text)) << "line: " << c.line;
         EXPECT_EQ(r.status, 4) << "line: " << c.line;
     }
 }

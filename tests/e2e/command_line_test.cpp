@@ -36,18 +36,18 @@ TEST(CommandLine, Cases) {
         {{"-?more"}, kUsage, 0},
         {{"/?", "2", "FOO"}, kUsage, 0},
         {{"", "/?"}, kUsage, 0},
-        {{"?"}, Cp850("Operador inválido: ?\n"), 2},
+        {{"?"}, ErrorReport(2, "?"), 2},
         {{"/"}, "-1.#FLW\n", 0},
-        {{"/x"}, Cp850("Función indefinida: x\n"), 3},
+        {{"/x"}, ErrorReport(3, "x"), 3},
         {{"-"}, "-1.#FLW\n", 0},
         {{"-5"}, "-5\n", 0},
-        {{"-x"}, Cp850("Número incorrecto: -x\n"), 1},
+        {{"-x"}, ErrorReport(1, "-x"), 1},
         // one expression, argv joined with blanks
         {{"4", "5", "+", "6", "7", "+", "/"}, "0.692308\n", 0},
         {{"4 5 + 6 7 + /"}, "0.692308\n", 0},
         {{"", "2", "\t3", "+"}, "5\n", 0},
         {{"2\t3\t+"}, "5\n", 0},
-        {{"2", "FOO"}, Cp850("Función indefinida: FOO\n"), 3},
+        {{"2", "FOO"}, ErrorReport(3, "FOO"), 3},
         {{"1", "OUT", "EXIT"}, "", 0},
         // a leading quote is skipped, the closing one ends the expression
         {{"\"4 5 + 6 7 + /\" FOO"}, "0.692308\n", 0},
@@ -57,8 +57,8 @@ TEST(CommandLine, Cases) {
         {{"2 3 \"+ FOO"}, "3\n", 0},
         {{"2 3\"FOO"}, "3\n", 0},
         // the closing quote is no terminator for directives and their parameters
-        {{"\"1 PRINT\""}, Cp850("Tipo o número de parámetros incorrecto: PRINT\"\n"), 7},
-        {{"\"1 FIX:2\""}, Cp850("Parámetro incorrecto: :2\"\n"), 6},
+        {{"\"1 PRINT\""}, ErrorReport(7, "PRINT\""), 7},
+        {{"\"1 FIX:2\""}, ErrorReport(6, ":2\""), 6},
         {{"HPSTACK", "1", "2", "3", "4", "+", "PRST"}, "\nT=  1\nZ=  1\nY=  2\nX=  7\n", 0},
     };
     for (const auto& c : cases) {

@@ -10,17 +10,6 @@
 namespace zuq::test {
 namespace {
 
-const char* const kMessage[] = {
-    "",
-    "Número incorrecto: ",
-    "Operador inválido: ",
-    "Función indefinida: ",
-    "Función sin parámetros: ",
-    "Delimitador de cierre faltante: ",
-    "Parámetro incorrecto: ",
-    "Tipo o número de parámetros incorrecto: ",
-};
-
 struct ErrorCase {
     std::string line;
     int number;
@@ -150,7 +139,7 @@ const std::vector<ErrorCase> kCases = {
     {".5 FOO", 2, "."},
 };
 
-std::string Expected(const ErrorCase& c) { return Cp850(kMessage[c.number]) + c.text + "\n"; }
+std::string Expected(const ErrorCase& c) { return ErrorReport(c.number, c.text); }
 
 TEST(Errors, CommandLineWritesMessageAndEndsWithItsNumber) {
     for (const auto& c : kCases) {
@@ -227,7 +216,7 @@ TEST(Errors, ExitStatusIsTheLastErrorAndIsNeverReset) {
 TEST(Errors, LinesAfterARejectedFirstLineRunNormally) {
     Session s = RunLines({"FOO", "2 3 +", "4 *", "PRST"});
     ASSERT_EQ(s.replies.size(), 5u);
-    EXPECT_EQ(s.replies[0], Cp850("Función indefinida: FOO\n"));
+    EXPECT_EQ(s.replies[0], ErrorReport(3, "FOO"));
     EXPECT_EQ(s.replies[1], "5\n");
     EXPECT_EQ(s.replies[2], "20\n");
     EXPECT_EQ(s.replies[3],
@@ -236,24 +225,15 @@ TEST(Errors, LinesAfterARejectedFirstLineRunNormally) {
 }
 
 TEST(Errors, MessagesAreTranscodedUnderAUtf8Locale) {
-    struct Case {
-        std::string line, out;
-        int status;
-    };
-    const std::vector<Case> cases = {
-        {"5x", "Número incorrecto: 5x\n", 1},
-        {".5", "Operador inválido: .\n", 2},
-        {"FOO", "Función indefinida: FOO\n", 3},
-        {"ALL:1", "Función sin parámetros: ALL\n", 4},
-        {"FIX:'a", "Delimitador de cierre faltante: :'a\n", 5},
-        {"HEX:1", "Parámetro incorrecto: HEX:1\n", 6},
-        {"FIX", "Tipo o número de parámetros incorrecto: FIX\n", 7},
+    const std::vector<ErrorCase> cases = {
+        {"5x", 1, "5x"},      {".5", 2, "."},     {"FOO", 3, "FOO"}, {"ALL:1", 4, "ALL"},
+        {"FIX:'a", 5, ":'a"}, {"HEX:1", 6, "HEX:1"}, {"FIX", 7, "FIX"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         auto r = RunZuq({c.line}, "", "C.UTF-8");
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, ErrorReport(c.number, c.text, true));
+        EXPECT_EQ(r.status, c.number);
     }
 }
 

@@ -40,18 +40,6 @@ std::string Visible(const std::string& bytes) {
     return ::testing::AssertionFailure() << "expected: " << Visible(expected) << "\nactual:   " << Visible(actual);
 }
 
-std::string Error(int number, const std::string& text, bool utf8 = false) {
-    static const char* const kMessage[] = {"",
-                                           "Número incorrecto: ",
-                                           "Operador inválido: ",
-                                           "Función indefinida: ",
-                                           "Función sin parámetros: ",
-                                           "Delimitador de cierre faltante: ",
-                                           "Parámetro incorrecto: ",
-                                           "Tipo o número de parámetros incorrecto: "};
-    return (utf8 ? std::string(kMessage[number]) : Cp850(kMessage[number])) + text + "\n";
-}
-
 // Ended normally: no signal, no time limit, the banner first.
 void ExpectSurvived(const GuardedRun& r, const std::string& what) {
     EXPECT_FALSE(r.timedOut) << what << ": no end within the time limit";
@@ -119,24 +107,24 @@ TEST(Hardening, NulCrAndHighBytes) {
         {"NUL after a sum", "1 2 +\0FOO\n"s, {"3\n", ""}, 0},
         {"NUL first", "\0FOO\n"s, {"-1.#UND\n", ""}, 0},
         {"NUL alone", "\0\n7\n"s, {"-1.#UND\n", "7\n", ""}, 0},
-        {"NUL in a string", "OUT:\"ab\0cd\"\n"s, {Error(5, ":\"ab"), ""}, 5},
-        {"NUL in a token", "FO\0O\n"s, {Error(3, "FO"), ""}, 3},
+        {"NUL in a string", "OUT:\"ab\0cd\"\n"s, {ErrorReport(5, ":\"ab"), ""}, 5},
+        {"NUL in a token", "FO\0O\n"s, {ErrorReport(3, "FO"), ""}, 3},
         {"NULs then a line", "\0\0\0\n2 3 *\n"s, {"-1.#UND\n", "6\n", ""}, 0},
         {"a line of NULs", std::string(100000, '\0') + "\n5\n", {"-1.#UND\n", "5\n", ""}, 0},
         // a CR is no blank and starts no token; only one before the LF is removed
-        {"CR between numbers", "1\r2\n", {Error(1, "1\r"), ""}, 1},
-        {"CR as a token", "1 \r2\n", {Error(2, "\r"), ""}, 2},
-        {"CR first", "\r1 2 +\n", {Error(2, "\r"), ""}, 2},
-        {"two CRs before LF", "1 \r\r\n", {Error(2, "\r"), ""}, 2},
+        {"CR between numbers", "1\r2\n", {ErrorReport(1, "1\r"), ""}, 1},
+        {"CR as a token", "1 \r2\n", {ErrorReport(2, "\r"), ""}, 2},
+        {"CR first", "\r1 2 +\n", {ErrorReport(2, "\r"), ""}, 2},
+        {"two CRs before LF", "1 \r\r\n", {ErrorReport(2, "\r"), ""}, 2},
         {"CR LF ending", "1 2 +\r\n", {"3\n", ""}, 0},
-        {"CR in a string", "OUT:\"a\rb\"\n", {Error(5, ":\"a\r"), ""}, 5},   // it ends the string
-        {"CR after a keyword", "1 DUP\r +\n", {Error(3, "DUP\r"), ""}, 3},
-        {"only CRs", std::string(5000, '\r') + "\n", {Error(2, "\r"), ""}, 2},
+        {"CR in a string", "OUT:\"a\rb\"\n", {ErrorReport(5, ":\"a\r"), ""}, 5},   // it ends the string
+        {"CR after a keyword", "1 DUP\r +\n", {ErrorReport(3, "DUP\r"), ""}, 3},
+        {"only CRs", std::string(5000, '\r') + "\n", {ErrorReport(2, "\r"), ""}, 2},
         // bytes above 127: no token starts with one, strings keep them
-        {"high byte alone", "\x80\n", {Error(2, "\x80"), ""}, 2},
-        {"0xFF after a number", "1 \xFF\n", {Error(2, "\xFF"), ""}, 2},
-        {"high byte in a number", "12\xE9\n", {Error(1, "12\xE9"), ""}, 1},
-        {"high byte in a keyword", "DU\xD0P\n", {Error(3, "DU\xD0P"), ""}, 3},
+        {"high byte alone", "\x80\n", {ErrorReport(2, "\x80"), ""}, 2},
+        {"0xFF after a number", "1 \xFF\n", {ErrorReport(2, "\xFF"), ""}, 2},
+        {"high byte in a number", "12\xE9\n", {ErrorReport(1, "12\xE9"), ""}, 1},
+        {"high byte in a keyword", "DU\xD0P\n", {ErrorReport(3, "DU\xD0P"), ""}, 3},
         {"high bytes in a string", "OUT:\"\x80\xA4\xFF\"\n", {"\x80\xA4\xFF\n", ""}, 0},
         {"high byte as a character", "OUT:'\xFF'\n", {"\xFF\n", ""}, 0},
         {"high bytes stored and written", "IN:0:\"\xE9\xFF\x81\" OUT:0:0\n", {"\xE9\xFF\x81\n", ""}, 0},
@@ -167,7 +155,7 @@ TEST(Hardening, EveryByteStartingAToken) {
             const bool starts = b == 0 || b == ' ' || b == '\t' || b == '"' || b == '+' || b == '-' || b == '*' ||
                                 b == '/' || std::isdigit(b) || (b < 128 && std::isalpha(b));
             if (!starts && (locale == "C" || b < 128)) {
-                const std::string expected = Error(2, std::string(1, static_cast<char>(b)), locale != "C");
+                const std::string expected = ErrorReport(2, std::string(1, static_cast<char>(b)), locale != "C");
                 EXPECT_TRUE(SameBytes(s.replies[i], expected));
             }
         }
@@ -196,7 +184,7 @@ TEST(Hardening, SixteenMebibyteLines) {
         EXPECT_EQ(r.status, 3);
         Session s = SplitAtPrompts(r);
         ASSERT_EQ(s.replies.size(), 3u) << "16 MiB token";
-        EXPECT_TRUE(SameBytes(s.replies[0], Error(3, token)));
+        EXPECT_TRUE(SameBytes(s.replies[0], ErrorReport(3, token)));
         EXPECT_EQ(s.replies[1], "2\n");
     }
     {
@@ -207,7 +195,7 @@ TEST(Hardening, SixteenMebibyteLines) {
         EXPECT_EQ(r.status, 5);
         Session s = SplitAtPrompts(r);
         ASSERT_EQ(s.replies.size(), 3u);
-        EXPECT_TRUE(SameBytes(s.replies[0], Error(5, ":\"" + std::string(k16MiB, 'y'))));
+        EXPECT_TRUE(SameBytes(s.replies[0], ErrorReport(5, ":\"" + std::string(k16MiB, 'y'))));
         EXPECT_EQ(s.replies[1], "1\n");
     }
 }
@@ -216,7 +204,7 @@ TEST(Hardening, SixteenMebibyteLines) {
 TEST(Hardening, ExitBeforeTheRestOfTheInput) {
     std::string rest;
     while (rest.size() < k16MiB) rest += "1 2 + OUT:\"z\"\n";
-    ExpectHostile({"EXIT then 16 MiB", "2 3 +\nFOO EXIT\nEXIT\n" + rest, {"5\n", Error(3, "FOO"), ""}, 3});
+    ExpectHostile({"EXIT then 16 MiB", "2 3 +\nFOO EXIT\nEXIT\n" + rest, {"5\n", ErrorReport(3, "FOO"), ""}, 3});
     auto r = RunZuqGuarded({}, "EXIT\n" + rest);
     ExpectSurvived(r, "EXIT first");
     EXPECT_EQ(r.out, kBanner + kPrompt);
@@ -309,7 +297,7 @@ TEST(Hardening, ParametersAtTheirLimits) {
         int status;
     };
     const std::vector<Case> cases = {
-        {"TAB:4294967295", Error(6, "TAB:4294967295"), 6},                   // columns above 65535 refused
+        {"TAB:4294967295", ErrorReport(6, "TAB:4294967295"), 6},                   // columns above 65535 refused
         {"TAB:65535 OUT:'|'", std::string(65535, ' ') + "|\n", 0},
         {"TAB:4294967296", "-1.#UND\n", 0},                                  // modulo 2^32: TAB:0
         {"CURSOR:65535:65535", "-1.#UND\n", 0},
@@ -317,23 +305,23 @@ TEST(Hardening, ParametersAtTheirLimits) {
         {"CURSOR:4294967295", "-1.#UND\n", 0},
         {"2 FIX:4294967295", "2." + std::string(99, '0') + "\n", 0},
         {"2 SCI:4294967295", "2." + std::string(99, '0') + "E+000\n", 0},
-        {"OUT:4294967295:4294967295", Error(6, "OUT:4294967295:4294967295"), 6},
+        {"OUT:4294967295:4294967295", ErrorReport(6, "OUT:4294967295:4294967295"), 6},
         {"OUT:22:4294967295", "-1.#UND\n", 0},   // nothing there: X is shown
         {"OUT:4294967295", "\xFF\n", 0},
-        {"IN:23:\"x\"", Error(6, "IN:23:\"x\""), 6},
+        {"IN:23:\"x\"", ErrorReport(6, "IN:23:\"x\""), 6},
         {"IN:22:\"z\" OUT:22:0", "z\n", 0},
-        {"IN:22:\"zz\"", Error(6, "IN:22:\"zz\""), 6},
-        {"OUT:24:0", Error(6, "OUT:24:0"), 6},
-        {"FMT:4294967295", Error(6, "FMT:4294967295"), 6},
-        {"HEX:4294967295", Error(6, "HEX:4294967295"), 6},
+        {"IN:22:\"zz\"", ErrorReport(6, "IN:22:\"zz\""), 6},
+        {"OUT:24:0", ErrorReport(6, "OUT:24:0"), 6},
+        {"FMT:4294967295", ErrorReport(6, "FMT:4294967295"), 6},
+        {"HEX:4294967295", ErrorReport(6, "HEX:4294967295"), 6},
         {"PRINT:4294967295", "\xFF\xFF-1.#UND\n", 0},
         {"CPUID:4294967295", "-1.#UND\n", 0},
         {"CPUID:0x80000000 CPUID:0xFFFFFFFF CPUID:7", "-1.#UND\n", 0},
         {"COLOR:4294967295", "-1.#UND\n", 0},
         {"1 ENG:4294967295", "1.00000000000000000E+0000\n", 0},                // 18 digits
         {"2 3 / ENG:4294967295", "666.666666666666666E-0003\n", 0},
-        {"FPUR:4294967295", Error(6, "FPUR:4294967295"), 6},
-        {"FPUP:4294967295", Error(6, "FPUP:4294967295"), 6},
+        {"FPUR:4294967295", ErrorReport(6, "FPUR:4294967295"), 6},
+        {"FPUP:4294967295", ErrorReport(6, "FPUP:4294967295"), 6},
         {"OUT:0xFFFFFFFFFFFFFFFFFFFF", "\xFF\n", 0},
         {"FIX:99999999999999999999999999", "-1.#UND\n", 0},
     };
@@ -416,12 +404,12 @@ TEST(Hardening, EveryKeywordInEveryStackState) {
         if (k == "EXIT") continue;   // ends the run: last
         entries.push_back({k, ""});
         if (i < 74) {
-            entries.push_back({k + ":1", Error(4, k)});
+            entries.push_back({k + ":1", ErrorReport(4, k)});
             continue;
         }
         for (const auto& form : kDirectiveForms[i - 74].second) entries.push_back({form, ""});
     }
-    entries.push_back({"EXIT:0", Error(4, "EXIT")});
+    entries.push_back({"EXIT:0", ErrorReport(4, "EXIT")});
 
     for (const auto& state : kStates) {
         SCOPED_TRACE(state.name);

@@ -56,7 +56,7 @@ TEST(LinuxConventions, VersionWritesTheBannersFirstLine) {
 
 // Anywhere else, or spelled otherwise, they are number literals: '-' then '-' fails at once.
 TEST(LinuxConventions, OnlyTheWholeArgumentCounts) {
-    const std::string badNumber = Cp850("Número incorrecto: --\n");
+    const std::string badNumber = ErrorReport(1, "--");
     struct Case {
         std::vector<std::string> args;
         std::string out;
@@ -99,17 +99,17 @@ TEST(LinuxConventions, PipedInputGetsNoLineEditing) {
     }
 
     // keys that would edit a terminal's line are plain bytes here
-    const std::string badOperator = Cp850("Operador inválido: ");
+    auto badOperator = [](const std::string& text) { return ErrorReport(2, text); };
     struct Case {
         std::vector<std::string> lines;
         std::string reply;   // to the last line
         int status;
     };
     const std::vector<Case> cases = {
-        {{"7 8 *", "\x1b[A"}, badOperator + "\x1b\n", 2},        // Up
-        {{"1 2 +\x1b[D"}, badOperator + "\x1b\n", 2},            // Left
-        {{"7 8 *", "\x12" "8"}, badOperator + "\x12\n", 2},      // Ctrl-R
-        {{"1 2 FOO\x17+"}, Cp850("Función indefinida: FOO\x17+\n"), 3},   // Ctrl-W
+        {{"7 8 *", "\x1b[A"}, badOperator("\x1b"), 2},        // Up
+        {{"1 2 +\x1b[D"}, badOperator("\x1b"), 2},            // Left
+        {{"7 8 *", "\x12" "8"}, badOperator("\x12"), 2},      // Ctrl-R
+        {{"1 2 FOO\x17+"}, ErrorReport(3, "FOO\x17+"), 3},   // Ctrl-W
         {{"2 3\t+"}, "5\n", 0},                                // Tab, a blank like any other
     };
     for (const auto& c : cases) {

@@ -174,10 +174,10 @@ TEST(Literals, RejectedWithTheTextReadSoFar) {
         SCOPED_TRACE(c.literal);
         auto r = RunZuq({"1 " + c.literal});
         if (c.text.empty()) {
-            EXPECT_EQ(r.out, Cp850("Operador inválido: .\n"));
+            EXPECT_EQ(r.out, ErrorReport(2, "."));
             EXPECT_EQ(r.status, 2);
         } else {
-            EXPECT_EQ(r.out, Cp850("Número incorrecto: ") + c.text + "\n");
+            EXPECT_EQ(r.out, ErrorReport(1, c.text));
             EXPECT_EQ(r.status, 1);
         }
     }

@@ -216,9 +216,8 @@ TEST(Processor, RefusedParameters) {
         {"FPUP:'a'", 7},    {"FPUP:\"3\"", 7},  {"CPUI", 7},        {"CPUID", 7},           {"CPUI:+0", 7},
         {"CPUI:-1", 7},     {"CPUI:0:1", 7},    {"CPUI:'a'", 7},    {"CPUI:\"x\"", 7},
     };
-    const char* messages[] = {"", "", "", "", "", "", "Parámetro incorrecto: ", "Tipo o número de parámetros incorrecto: "};
     for (const auto& c : cases) {
-        const std::string expected = Cp850(messages[c.number]) + c.line + "\n";
+        const std::string expected = ErrorReport(c.number, c.line);
         auto r = RunZuq({c.line});
         EXPECT_EQ(r.out, expected) << "line: " << c.line;
         EXPECT_EQ(r.status, c.number) << "line: " << c.line;

@@ -130,15 +130,14 @@ TEST(Random, ParametersAreError7) {
     const std::vector<std::string> cases = {
         "RAN#:1", "RAN#:'a'", "RAN#:\"x\"", "ran#:0x10", "RAN#:-1", "RAN#:+1", "RAN#:1:2",
     };
-    const std::string message = Cp850("Tipo o número de parámetros incorrecto: ");
     for (const auto& c : cases) {
         auto r = RunZuq({"1 " + c});
-        EXPECT_EQ(r.out, message + c + "\n") << "line: 1 " << c;
+        EXPECT_EQ(r.out, ErrorReport(7, c)) << "line: 1 " << c;
         EXPECT_EQ(r.status, 7) << "line: 1 " << c;
 
         Session s = RunLines({"7.5", "1 " + c, "PRST"});
         ASSERT_EQ(s.replies.size(), 4u) << "line: 1 " << c;
-        EXPECT_EQ(s.replies[1], message + c + "\n") << "line: 1 " << c;
+        EXPECT_EQ(s.replies[1], ErrorReport(7, c)) << "line: 1 " << c;
         EXPECT_EQ(s.replies[2], StackListing({kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined,
                                               kUndefined, "7.5"}))
             << "line: 1 " << c;

@@ -69,6 +69,23 @@ std::string Cp850(const std::string& utf8) {
     return text;
 }
 
+// The messages by error number, typed once for every test.
+const char* const kErrorMessages[] = {
+    "",
+    "Número incorrecto: ",
+    "Operador inválido: ",
+    "Función indefinida: ",
+    "Función sin parámetros: ",
+    "Delimitador de cierre faltante: ",
+    "Parámetro incorrecto: ",
+    "Tipo o número de parámetros incorrecto: ",
+};
+
+std::string ErrorReport(int number, const std::string& text, bool utf8) {
+    const std::string message = kErrorMessages[number];
+    return (utf8 ? message : Cp850(message)) + text + "\n";
+}
+
 namespace {
 
 // The calculator with pipes for standard input and output; the parent's ends come back.

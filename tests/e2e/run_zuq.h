@@ -40,6 +40,10 @@ Session SplitAtPrompts(const Run& run);
 // The code page 850 bytes of a UTF-8 text, for expected outputs written readably.
 std::string Cp850(const std::string& utf8);
 
+// What a rejected line writes: the message of error `number` (1 to 7) and the offending text, in
+// code page 850 bytes, or as a UTF-8 terminal shows it (`utf8`).
+std::string ErrorReport(int number, const std::string& text, bool utf8 = false);
+
 // RunZuq under a time limit. Standard input is written as the child reads it; a child that
 // stops reading early is no failure.
 struct GuardedRun : Run {

@@ -32,14 +32,12 @@ struct RejectCase {
 };
 
 void ExpectRejected(const std::vector<RejectCase>& cases) {
-    static const char* const kMessage[] = {"", "", "", "", "", "", "Parámetro incorrecto: ",
-                                           "Tipo o número de parámetros incorrecto: "};
     for (const auto& c : cases) {
         // nothing of the line runs, so the "z" is never written
         const std::string line = "5 OUT:\"z\" " + c.line;
         SCOPED_TRACE("zuq " + line);
         auto r = RunZuq({line});
-        EXPECT_EQ(r.out, Cp850(kMessage[c.number]) + c.text + "\n");
+        EXPECT_EQ(r.out, ErrorReport(c.number, c.text));
         EXPECT_EQ(r.status, c.number);
     }
 }
@@ -306,7 +304,7 @@ TEST(TextOut, ScreenDirectiveParameterLists) {
         {"COLOR:\"x\"", 7, "COLOR:\"x\""},
     });
     auto r = RunZuq({"CLS:1"});
-    EXPECT_EQ(r.out, Cp850("Función sin parámetros: CLS\n"));
+    EXPECT_EQ(r.out, ErrorReport(4, "CLS"));
     EXPECT_EQ(r.status, 4);
 }
 

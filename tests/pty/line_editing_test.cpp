@@ -270,6 +270,24 @@ TEST(LineEditing, AccentsTypedUnderUtf8Arrive) {
     EXPECT_TRUE(Keyed(t, "\r", "\nanó\n\nZUQ:"));
 }
 
+// A character that code page 850 lacks is one '?' in what the line computes, however many bytes
+// its UTF-8 form has; the editor still shows it as typed.
+TEST(LineEditing, CharactersOutsideCodePage850ArriveAsOneQuestionMarkEach) {
+    struct Case {
+        std::string line, shown;
+    };
+    const std::vector<Case> cases = {
+        {"OUT:\"año €5\"", "año ?5"},
+        {"OUT:\"Ω\"", "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Terminal t({}, 25, 80, "C.UTF-8");
+        ASSERT_TRUE(Started(t));
+        EXPECT_TRUE(Keyed(t, c.line + "\r", "ZUQ: " + c.line + "\n" + c.shown + "\n\nZUQ:"));
+    }
+}
+
 // Entries of a directory whose names look like a history or an editor's settings.
 std::set<std::string> HistoryLike(const std::filesystem::path& dir) {
     std::set<std::string> out;

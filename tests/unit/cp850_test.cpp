@@ -76,15 +76,22 @@ TEST(Cp850Test, BytesThatAreNotUtf8PassUnchanged) {
     for (const Case& c : cases) EXPECT_EQ(FromUtf8(c.in), c.out);
 }
 
-TEST(Cp850Test, CharactersWithoutCp850BytePassAsUtf8) {
+// One '?' per character, whatever the length of its UTF-8 form (two, three or four bytes).
+TEST(Cp850Test, CharactersWithoutCp850ByteBecomeOneQuestionMarkEach) {
     struct Case { std::string in, out; };
     const Case cases[] = {
-        {U8(u8"€"), U8(u8"€")},
-        {U8(u8"x€ó"), "x" + U8(u8"€") + "\xA2"},
-        {U8(u8"\u0085"), U8(u8"\u0085")},              // C1 control
-        {U8(u8"😀ñ"), U8(u8"😀") + "\xA4"},
+        {U8(u8"€"), "?"},
+        {U8(u8"Ω"), "?"},
+        {U8(u8"año €5"), "a\xA4o ?5"},
+        {U8(u8"x€ó"), "x?\xA2"},
+        {U8(u8"\u0085"), "?"},                         // C1 control
+        {U8(u8"😀ñ"), "?\xA4"},
+        {U8(u8"€€Ω"), "???"},
+        {U8(u8"\uFFFF\U0010FFFF"), "??"},              // the last of three and of four bytes
+        {"\xC3" + U8(u8"Ω"), "\xC3?"},                  // after a byte that is not UTF-8
+        {"abcdefgh" + U8(u8"€") + "ijklmnop", "abcdefgh?ijklmnop"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FromUtf8(c.in), c.out);
+    for (const Case& c : cases) EXPECT_EQ(FromUtf8(c.in), c.out) << c.in;
 }
 
 TEST(Cp850Test, TextConvertsAtCompileTime) {

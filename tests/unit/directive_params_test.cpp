@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "compiler/errors.h"
-#include "driver/exit_code.h"
 #include "output/output_buffer.h"
 
 namespace zuq {
@@ -82,9 +81,8 @@ TEST(DirectiveParamsTest, ReadsKindsValuesAndEnd) {
         Line line(c.keyword, c.rest);
         const std::string name = Printable(line.name());
         ParamList params;
-        gExitCode = 0;
         ASSERT_TRUE(ReadParams(line.p, line.bytes.data(), params)) << name;
-        EXPECT_EQ(gExitCode, 0u) << name;
+        EXPECT_EQ(TakeReportedError(), Error::None) << name;
         EXPECT_EQ(line.offset(), c.endOffset) << name;
         ASSERT_EQ(params.count, static_cast<int>(c.items.size())) << name;
         for (size_t i = 0; i < c.items.size(); ++i) {
@@ -172,9 +170,8 @@ TEST(DirectiveParamsTest, RejectsWithNumberAndOffendingText) {
         Line line(c.keyword, c.rest);
         const std::string name = Printable(line.name());
         ParamList params;
-        gExitCode = 0;
         EXPECT_FALSE(ReadParams(line.p, line.bytes.data(), params)) << name;
-        EXPECT_EQ(gExitCode, static_cast<uint32_t>(c.error)) << name;
+        EXPECT_EQ(TakeReportedError(), c.error) << name;
         const std::string expected = std::string(ErrorMessage(c.error)) + c.offending;
         EXPECT_EQ(Printable(std::string(Output().pending())), Printable(expected)) << name;
         Output().discard();

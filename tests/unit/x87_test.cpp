@@ -1,100 +1,23 @@
 // The x87 side of the engine: the 80-bit load and store forms, the patch sites of the templates,
-// the start-up constants, the workbench, and the stack effect of the fragments that run alone.
+// the start-up constants and the workbench. (The stack effect of every row: stack_effect_test.cpp.)
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "compiler/code_buffer.h"
-#include "driver/start_up.h"
+#include "console/screen.h"
 #include "engine/cells.h"
-#include "engine/fragment_asm.h"
 #include "engine/fragment_catalogue.h"
 #include "engine/operation.h"
-#include "engine/routines.h"
-#include "engine/x87_state.h"
 #include "engine/x87_workbench.h"
+#include "output/show.h"
+#include "output/text_out.h"
+#include "x87_fixture.h"
 
-namespace zuq {
+namespace zuq::test {
 namespace {
-
-using A = FragmentAsm;
-using Bytes = std::vector<uint8_t>;
-using Bytes10 = std::array<uint8_t, 10>;
-
-// Routines, templates and cells as the program has them before its first line; once per process.
-class X87Test : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        [[maybe_unused]] static const bool started = (StartUp(), true);
-    }
-};
-
-template <class Body>
-Bytes Assemble(Body body) {
-    uint8_t buffer[1024];
-    A a(buffer, sizeof buffer);
-    body(a);
-    EXPECT_FALSE(a.hasUndefinedLabel());
-    return Bytes(buffer, buffer + a.getSize());
-}
-
-// Code copied into a mapping of its own, then made read-execute.
-class Executable {
-public:
-    explicit Executable(const Bytes& code) {
-        if (code.size() > kSize) return;
-        void* p = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return;
-        std::memcpy(p, code.data(), code.size());
-        if (mprotect(p, kSize, PROT_READ | PROT_EXEC) != 0) {
-            munmap(p, kSize);
-            return;
-        }
-        base_ = static_cast<const uint8_t*>(p);
-    }
-    ~Executable() {
-        if (base_) munmap(const_cast<uint8_t*>(base_), kSize);
-    }
-    Executable(const Executable&) = delete;
-    Executable& operator=(const Executable&) = delete;
-
-    const uint8_t* code() const { return base_; }
-    template <class Fn>
-    Fn as() const { return reinterpret_cast<Fn>(const_cast<uint8_t*>(base_)); }
-
-private:
-    static constexpr size_t kSize = 4096;
-    const uint8_t* base_ = nullptr;
-};
-
-std::string Hex(std::span<const uint8_t> bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    for (uint8_t b : bytes) {
-        if (!s.empty()) s += ' ';
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    }
-    return s;
-}
-
-Bytes10 Pattern(uint64_t significand, uint16_t signExponent) {
-    Bytes10 b;
-    Extended{significand, signExponent}.toBytes(b.data());
-    return b;
-}
-
-Bytes10 BytesOf(long double v) {
-    Bytes10 b;
-    std::memcpy(b.data(), &v, b.size());
-    return b;
-}
 
 long double LongDouble(const Extended& e) {
     long double v = 0;
@@ -191,13 +114,13 @@ void ControlField(A& a, uint16_t mask, const uint32_t* v) {
     a.fldcw(a.word[a.cell(&Cells::scratch)]);
 }
 
-void ArgumentCall(A& a, const uint32_t* v, HostOp op) {
+void ArgumentCall(A& a, const uint32_t* v, HostRoutine routine) {
     a.mov(a.edi, v[0]);
-    a.callHost(op);
+    a.callHost(routine);
 }
-void InlineTextCall(A& a, const uint32_t* v, HostOp op) {
+void InlineTextCall(A& a, const uint32_t* v, HostRoutine routine) {
     a.mov(a.edi, v[0]);
-    a.mov(a.eax, static_cast<uint32_t>(op));
+    a.mov(a.eax, HostNumber(routine));
     a.callRoutine(Routine::CallHostInline);
 }
 void StoreQuad(A& a, const uint32_t* v) {
@@ -207,49 +130,48 @@ void StoreQuad(A& a, const uint32_t* v) {
 
 struct PatchCase {
     Op op;
-    const char* name;
     int sites;
     void (*reference)(A&, const uint32_t*);
 };
 
 const PatchCase kPatchCases[] = {
-    {Op::LoadInt16, "LoadInt16", 1, [](A& a, const uint32_t* v) {
+    {Op::LoadInt16, 1, [](A& a, const uint32_t* v) {
          a.mov(a.word[a.cell(&Cells::scratch)], static_cast<uint16_t>(v[0]));
          a.fild(a.word[a.cell(&Cells::scratch)]);
          a.hpLift();
      }},
-    {Op::LoadInt32, "LoadInt32", 1, [](A& a, const uint32_t* v) {
+    {Op::LoadInt32, 1, [](A& a, const uint32_t* v) {
          a.mov(a.dword[a.cell(&Cells::scratch)], v[0]);
          a.fild(a.dword[a.cell(&Cells::scratch)]);
          a.hpLift();
      }},
-    {Op::LoadInt64, "LoadInt64", 2, [](A& a, const uint32_t* v) {
+    {Op::LoadInt64, 2, [](A& a, const uint32_t* v) {
          StoreQuad(a, v);
          a.fild(a.qword[a.cell(&Cells::scratch)]);
          a.hpLift();
      }},
-    {Op::LoadDouble, "LoadDouble", 2, [](A& a, const uint32_t* v) {
+    {Op::LoadDouble, 2, [](A& a, const uint32_t* v) {
          StoreQuad(a, v);
          a.fld(a.qword[a.cell(&Cells::scratch)]);
          a.hpLift();
      }},
-    {Op::LoadExtended, "LoadExtended", 3, [](A& a, const uint32_t* v) {
+    {Op::LoadExtended, 3, [](A& a, const uint32_t* v) {
          StoreQuad(a, v);
          a.mov(a.word[a.cell(&Cells::scratch, 8)], static_cast<uint16_t>(v[2]));
          a.fld80(a.cell(&Cells::scratch));
          a.hpLift();
      }},
-    {Op::SetFormat, "SetFormat", 1, [](A& a, const uint32_t* v) {
+    {Op::SetFormat, 1, [](A& a, const uint32_t* v) {
          a.mov(a.dword[a.cell(&Cells::numberFormat)], v[0]);
      }},
-    {Op::PadToColumn, "PadToColumn", 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostOp::PadToColumn); }},
-    {Op::AppendChar, "AppendChar", 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostOp::AppendChar); }},
-    {Op::AppendAlpha, "AppendAlpha", 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostOp::AppendAlpha); }},
-    {Op::CursorPosition, "CursorPosition", 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostOp::CursorPosition); }},
-    {Op::CursorShape, "CursorShape", 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostOp::CursorShape); }},
-    {Op::SetRounding, "SetRounding", 1, [](A& a, const uint32_t* v) { ControlField(a, 0x0C00, v); }},
-    {Op::SetPrecision, "SetPrecision", 1, [](A& a, const uint32_t* v) { ControlField(a, 0x0300, v); }},
-    {Op::CpuId, "CpuId", 1, [](A& a, const uint32_t* v) {
+    {Op::PadToColumn, 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostPadToColumn); }},
+    {Op::AppendChar, 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostAppendChar); }},
+    {Op::AppendAlpha, 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostAppendAlpha); }},
+    {Op::CursorPosition, 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostCursorPosition); }},
+    {Op::CursorShape, 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostCursorShape); }},
+    {Op::SetRounding, 1, [](A& a, const uint32_t* v) { ControlField(a, kRoundingField, v); }},
+    {Op::SetPrecision, 1, [](A& a, const uint32_t* v) { ControlField(a, kPrecisionField, v); }},
+    {Op::CpuId, 1, [](A& a, const uint32_t* v) {
          a.mov(a.eax, v[0]);
          a.xor_(a.ecx, a.ecx);
          a.push(a.rbx);
@@ -261,19 +183,19 @@ const PatchCase kPatchCases[] = {
          a.mov(a.dword[a.cell(&Cells::alphaReg, 8)], a.ecx);
          a.mov(a.byte[a.cell(&Cells::alphaReg, 12)], 0);
      }},
-    {Op::ColourSet, "ColourSet", 1, [](A& a, const uint32_t* v) {
+    {Op::ColourSet, 1, [](A& a, const uint32_t* v) {
          a.mov(a.dword[a.cell(&Cells::currentColour)], v[0]);
          a.or_(a.byte[a.cell(&Cells::outFlags)], kColourOverride);
      }},
-    {Op::Flush, "Flush", 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostOp::FlushOutput); }},
-    {Op::AppendInline, "AppendInline", 1, [](A& a, const uint32_t* v) { InlineTextCall(a, v, HostOp::AppendInline); }},
-    {Op::StoreAlpha, "StoreAlpha", 1, [](A& a, const uint32_t* v) { InlineTextCall(a, v, HostOp::StoreAlpha); }},
+    {Op::Flush, 1, [](A& a, const uint32_t* v) { ArgumentCall(a, v, HostFlushOutput); }},
+    {Op::AppendInline, 1, [](A& a, const uint32_t* v) { InlineTextCall(a, v, HostAppendInline); }},
+    {Op::StoreAlpha, 1, [](A& a, const uint32_t* v) { InlineTextCall(a, v, HostStoreAlpha); }},
 };
 
 TEST_F(X87Test, PatchedTemplatesEqualDirectAssembly) {
     for (StackMode mode : {StackMode::EightLevel, StackMode::Hp}) {
         for (const PatchCase& c : kPatchCases) {
-            const std::string name = std::string(c.name) + (mode == StackMode::Hp ? " (HP)" : " (8-level)");
+            const std::string name = std::string(OperationOf(c.op).name) + (mode == StackMode::Hp ? " (HP)" : " (8-level)");
             const Template& t = TemplateOf(c.op, mode);
             ASSERT_EQ(t.siteCount, c.sites) << name;
             Bytes patched(t.size + 16);   // Copy writes whole 16-byte pieces
@@ -294,7 +216,7 @@ TEST_F(X87Test, EveryTemplateWithSitesIsCompared) {
         if (TemplateOf(op, StackMode::EightLevel).siteCount == 0) continue;
         const bool listed = std::any_of(std::begin(kPatchCases), std::end(kPatchCases),
                                         [&](const PatchCase& c) { return c.op == op; });
-        EXPECT_TRUE(listed) << "operation " << i << " has patch sites but no reference";
+        EXPECT_TRUE(listed) << OperationOf(op).name << " has patch sites but no reference";
     }
 }
 
@@ -373,90 +295,5 @@ TEST_F(X87Test, NarrowingFollowsTheRoundingControl) {
     }
 }
 
-// --- Fragment effects ---------------------------------------------------------------------------
-
-// k values as FXSAVE stores them: X first, TOP = 8 - k, the k registers from TOP up valid.
-void LoadStack(std::span<const long double> values) {
-    X87Image& x = gCells.x87;
-    const unsigned k = static_cast<unsigned>(values.size());
-    const unsigned top = (8 - k) & 7;
-    x.controlWord = kDefaultControlWord;
-    x.statusWord = static_cast<uint16_t>(top << 11);
-    x.abridgedTags = 0;
-    for (unsigned i = 0; i < 8; ++i) std::memset(&x.st[i], 0, sizeof x.st[i]);
-    for (unsigned i = 0; i < k; ++i) {
-        x.abridgedTags |= static_cast<uint8_t>(1u << ((top + i) & 7));
-        std::memcpy(x.st[i].bytes, &values[i], 10);
-    }
-}
-
-bool CallsHost(const Template& t) {
-    for (Routine r : {Routine::CallHost, Routine::CallHostInline}) {
-        const Bytes call = Assemble([r](A& a) { a.callRoutine(r); });
-        if (std::search(t.code, t.code + t.size, call.begin(), call.end()) != t.code + t.size) return true;
-    }
-    return false;
-}
-
-// Runs the template alone on a known stack and checks the shape its row states: the number of
-// values left, contiguous from X, and for a capturing row LASTx = the old X in HP mode only.
-void CheckStackEffect(const Operation& row, bool hp) {
-    const std::string name = "operation " + std::to_string(static_cast<int>(row.id)) + (hp ? " (HP)" : " (8-level)");
-    const long double values[] = {0.5L, 2.25L, -3.0L, 4.75L, 5.5L, -6.125L, 7.0L, 8.5L};
-    // 8-level: the operands and one value below them (three for a reset).
-    const unsigned k = hp ? 4 : row.takes == 8 ? 3 : row.takes + 1;
-    ASSERT_LE(k + row.temps, 8u) << name;
-
-    const Template& t = TemplateOf(row.id, hp ? StackMode::Hp : StackMode::EightLevel);
-    Bytes code(t.code, t.code + t.size);
-    code.push_back(0xC3);   // RET
-    const Executable exe(code);
-    ASSERT_NE(exe.code(), nullptr) << name;
-
-    const Cells saved = gCells;
-    LoadStack({values, k});
-    if (hp)
-        gCells.modeFlags |= kHpStack;
-    else
-        gCells.modeFlags &= static_cast<uint8_t>(~kHpStack);
-    const Bytes10 sentinel = BytesOf(-7.25L);
-    std::memcpy(gCells.lastX, sentinel.data(), sentinel.size());
-    RunLine(exe.code());
-
-    const X87Image after = gCells.x87;
-    const bool hpAfter = gCells.modeFlags & kHpStack;
-    Bytes10 lastX;
-    std::memcpy(lastX.data(), gCells.lastX, lastX.size());
-    gCells = saved;
-
-    unsigned expected;
-    if (row.takes == 8)
-        expected = hpAfter ? 4 : row.leaves;   // a reset: four zeros in HP mode
-    else
-        expected = hp ? 4 : k - row.takes + row.leaves;
-    EXPECT_EQ(after.validCount(), expected) << name;
-    for (unsigned level = 0; level < 8; ++level)
-        EXPECT_EQ(after.valid(level), level < expected) << name << ", level " << level;
-    EXPECT_FALSE(after.statusWord & kStatusStackFault) << name;
-    // The capture is HP-only; rows without it may still write LASTx themselves (STO).
-    if (row.capture) {
-        EXPECT_EQ(Hex(lastX), Hex(hp ? BytesOf(values[0]) : sentinel)) << name << ": LASTx";
-    }
-}
-
-TEST_F(X87Test, FragmentsLeaveTheStackTheirRowsState) {
-    int tested = 0;
-    for (int i = 0; i < static_cast<int>(Op::Count); ++i) {
-        const Operation& row = OperationOf(static_cast<Op>(i));
-        const Template& t = TemplateOf(row.id, StackMode::EightLevel);
-        if (t.siteCount != 0 || CallsHost(t)) continue;
-        CheckStackEffect(row, false);
-        // The prologue runs once, before the first line, when HP mode cannot be on yet.
-        if (row.id != Op::Prologue) CheckStackEffect(row, true);
-        ++tested;
-    }
-    EXPECT_GT(tested, 0);
-}
-
 }  // namespace
-}  // namespace zuq
+}  // namespace zuq::test
