@@ -17,7 +17,7 @@ constexpr uint8_t kTrap = 0xCC;   // INT3: code that runs past its end traps at 
 }  // namespace
 
 CodeMemory::Failure CodeBuffer::open(const uint8_t* routines, size_t size) {
-    ringStart_ = (size + kPage - 1) & ~(kPage - 1);
+    ringStart_ = CodeMemory::RingOffset(size);
     const CodeMemory::Failure failure = memory_.open(routines, size, ringStart_, kRing, kFirstPage, kTrap);
     if (failure != CodeMemory::Failure::None) return failure;
     ringCapacity_ = kFirstPage;

@@ -1,7 +1,8 @@
 // Memory for machine code, from the platform: one object that holds the run-time routines at its
 // start and the lines' code after them, seen through views that are never writable and
 // executable at once. The routines are never writable at all; the ring where lines start has a
-// read-write view; code past the ring is copied in. code_memory_posix.cpp is the Linux one.
+// read-write view; code past the ring is copied in. code_memory_posix.cpp is the Linux one,
+// code_memory_windows.cpp the Windows one.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,11 @@ class CodeMemory {
 public:
     enum class Failure { None, Memory, Descriptors };
 
-    // The routines' `size` bytes at offset 0, then the ring from `ringOffset` (page aligned), of
+    // Where the ring can start after `routineBytes` of routines: the next boundary the platform can
+    // map a view from.
+    static size_t RingOffset(size_t routineBytes);
+
+    // The routines' `size` bytes at offset 0, then the ring from `ringOffset` (RingOffset), of
     // which the first `ringMade` bytes are made at once, filled with `fill`.
     Failure open(const uint8_t* routines, size_t size, size_t ringOffset, size_t ringSize, size_t ringMade,
                  uint8_t fill);
@@ -34,7 +39,8 @@ public:
 private:
     bool mapLines(size_t bytes);
 
-    int fd_ = -1;
+    int fd_ = -1;                      // Linux: the memfd
+    void* section_ = nullptr;          // Windows: the section
     const uint8_t* routines_ = nullptr;
     uint8_t* ring_ = nullptr;
     size_t ringOffset_ = 0, ringSize_ = 0;

@@ -57,6 +57,8 @@ int AboveStandard(int fd) {
 
 }  // namespace
 
+size_t CodeMemory::RingOffset(size_t routineBytes) { return PageRound(routineBytes); }
+
 CodeMemory::Failure CodeMemory::open(const uint8_t* routines, size_t size, size_t ringOffset, size_t ringSize,
                                      size_t ringMade, uint8_t fill) {
     fd_ = AboveStandard(memfd_create("zuq-code", MFD_CLOEXEC));

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "engine/cells.h"
+// The platform's calling convention (engine/abi_sysv.h, engine/abi_win64.h), chosen by the build.
+#include ZUQ_PLATFORM_ABI
 
 namespace zuq {
 
@@ -19,6 +21,8 @@ public:
 
     // The shared record's address. Callee-saved, so C++ routines called from a fragment keep it.
     const Xbyak::Reg64& cells = rbx;
+    // Where C++ puts the first two arguments of a call, and expects them in a call it makes.
+    const Xbyak::Reg64 arg0{CallConvention::kFirstArgument}, arg1{CallConvention::kSecondArgument};
 
     template <class T>
     Xbyak::RegExp cell(T Cells::*member, size_t extra = 0) const { return cells + (CellOffset(member) + extra); }

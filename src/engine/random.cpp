@@ -1,16 +1,15 @@
 // RAN#: a random value from 0 up to but not including 1. The source is chosen once at start-up:
-// the processor's RDRAND when CPUID reports it, else the kernel's random source (getrandom), else
-// the C library's rand, seeded from the clock, taken to 15 bits.
+// the processor's RDRAND when CPUID reports it, else the operating system's random source
+// (system_random_*.cpp), else the C library's rand, seeded from the clock, taken to 15 bits.
 #include "engine/random.h"
 
 #include <cpuid.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 
 #include "engine/operation.h"
+#include "engine/system_random.h"
 
 namespace zuq {
 namespace {
@@ -55,16 +54,9 @@ void HardwareRandom(A& a) {
     a.ret();
 }
 
-// getrandom(&RandomBits, 4, 0), straight to the kernel; its result is not examined (a failure
-// leaves the previous bits). Keeps every general register.
+// 32 bits from the operating system.
 void SystemRandom(A& a) {
-    for (const auto* r : {&a.rax, &a.rcx, &a.rdx, &a.rsi, &a.rdi, &a.r11}) a.push(*r);
-    a.mov(a.eax, SYS_getrandom);
-    a.lea(a.rdi, a.ptr[a.cell(&Cells::randomBits)]);
-    a.mov(a.esi, 4);
-    a.xor_(a.edx, a.edx);
-    a.syscall();
-    for (const auto* r : {&a.r11, &a.rdi, &a.rsi, &a.rdx, &a.rcx, &a.rax}) a.pop(*r);
+    SystemRandomBits(a);
     PushFraction(a);
     a.ret();
 }
@@ -97,8 +89,7 @@ extern constinit const Subsystem kRandom{kRows, kRoutines};
 void SelectRandomSource() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     (void)std::rand();
-    char probe;
-    if (::syscall(SYS_getrandom, &probe, 0, 0) == 0) gCells.randomSource = kRandomKernel;
+    if (SystemRandomAvailable()) gCells.randomSource = kRandomKernel;
     unsigned eax, ebx, ecx, edx;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_RDRND)) gCells.randomSource = kRandomRdrand;
 }

@@ -9,7 +9,8 @@
 namespace zuq {
 namespace {
 
-// Each routine takes one job record in rdi and keeps every callee-saved register. rbx is set to
+// Each routine takes one job record in the first argument register and keeps every register C++
+// keeps. rbx is set to
 // the shared record for the duration, because PowerOfTwo reads its constant 1 from there.
 struct alignas(16) Job {
     uint8_t value[16];        // 80-bit input or result
@@ -30,7 +31,7 @@ struct alignas(16) Job {
 using JobFn = void (*)(Job*);
 const uint8_t *gScale, *gNarrow, *gEngineering, *gConstants;
 
-Xbyak::RegExp J(FragmentAsm& a, size_t offset) { return a.rdi + offset; }
+Xbyak::RegExp J(FragmentAsm& a, size_t offset) { return a.arg0 + offset; }
 #define JOB(field) J(a, offsetof(Job, field))
 
 void Enter(FragmentAsm& a) {

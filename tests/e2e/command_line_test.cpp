@@ -9,11 +9,7 @@
 namespace zuq::test {
 namespace {
 
-const std::string kUsage = Cp850(
-    "Evalúa expresiones aritméticas en Notación Polaca Inversa (ZUQ)\n"
-    "Por ejemplo, para evaluar la expresión algebraica (4+5)/(6+7), teclee:\n"
-    "   zuq 4 5 + 6 7 + /\n"
-    "Para obtener ayuda adicional, ejecute zuq sin parámetros\n");
+const std::string kUsage = UsageText();
 
 
 std::string Joined(const std::vector<std::string>& args) {
@@ -72,6 +68,7 @@ TEST(CommandLine, Cases) {
 // 221 bytes with CR LF line ends; the Linux texts name `zuq` where the program file would be
 // ZUQ.exe (four bytes fewer), and lose the four CRs.
 TEST(CommandLine, UsageIs213BytesWithoutCarriageReturns) {
+    ZUQ_LINUX_ONLY();
     auto r = RunZuq({"/?"});
     EXPECT_EQ(r.out.size(), 213u);
     EXPECT_EQ(r.out.find('\r'), std::string::npos);

@@ -143,6 +143,7 @@ std::string Expected(const ErrorCase& c) { return ErrorReport(c.number, c.text);
 
 TEST(Errors, CommandLineWritesMessageAndEndsWithItsNumber) {
     for (const auto& c : kCases) {
+        if (!SurvivesTheCommandLine(c.line)) continue;   // Windows: a line at the prompt has them (RejectedLineRunsNothing)
         SCOPED_TRACE("zuq " + c.line);
         auto r = RunZuq({c.line});
         EXPECT_EQ(r.out, Expected(c));
@@ -225,6 +226,7 @@ TEST(Errors, LinesAfterARejectedFirstLineRunNormally) {
 }
 
 TEST(Errors, MessagesAreTranscodedUnderAUtf8Locale) {
+    ZUQ_LINUX_ONLY();
     const std::vector<ErrorCase> cases = {
         {"5x", 1, "5x"},      {".5", 2, "."},     {"FOO", 3, "FOO"}, {"ALL:1", 4, "ALL"},
         {"FIX:'a", 5, ":'a"}, {"HEX:1", 6, "HEX:1"}, {"FIX", 7, "FIX"},

@@ -69,6 +69,7 @@ TEST(Hardening, RandomBytes) {
         inputs.push_back({"seed " + std::to_string(seed) + " in lines", lines});
     }
     for (const std::string locale : {"C", "C.UTF-8"}) {
+        if (!LocaleApplies(locale)) continue;   // Windows writes code page 850 under any locale
         for (const auto& [name, input] : inputs) {
             const std::string what = name + ", LC_ALL=" + locale;
             auto r = RunZuqGuarded({}, input, 60, locale);
@@ -143,6 +144,7 @@ TEST(Hardening, EveryByteStartingAToken) {
         input += std::string(1, static_cast<char>(b)) + "1\n";
     }
     for (const std::string locale : {"C", "C.UTF-8"}) {
+        if (!LocaleApplies(locale)) continue;   // Windows writes code page 850 under any locale
         auto r = RunZuqGuarded({}, input, 60, locale);
         ExpectSurvived(r, "LC_ALL=" + locale);
         Session s = SplitAtPrompts(r);
@@ -518,6 +520,7 @@ long PeakRssOfLine(const std::string& name, const std::string& line, const std::
 }
 
 TEST(Hardening, MemoryOfSixteenMebibyteLines) {
+    ZUQ_LINUX_ONLY();
     constexpr long kBoundKib = 1L << 20;   // 1 GiB
     std::string ones, hms;
     ones.reserve(k16MiB);
@@ -586,6 +589,7 @@ void ExpectCodeViewsApart(pid_t pid) {
 }
 
 TEST(Hardening, CodeIsNeverWritableAndExecutable) {
+    ZUQ_LINUX_ONLY();
     LiveZuq zuq;
     ASSERT_TRUE(zuq.ReadUntil(kBanner + kPrompt)) << Visible(zuq.out());
     ASSERT_TRUE(zuq.Write("1 2 +\n"));

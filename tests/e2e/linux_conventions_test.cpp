@@ -26,6 +26,7 @@ std::string Visible(const std::string& bytes) {
 }
 
 TEST(LinuxConventions, HelpWritesTheUsageText) {
+    ZUQ_LINUX_ONLY();
     for (const std::string locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE("LC_ALL=" + locale);
         auto usage = RunZuq({"/?"}, "", locale);
@@ -43,6 +44,7 @@ TEST(LinuxConventions, HelpWritesTheUsageText) {
 }
 
 TEST(LinuxConventions, VersionWritesTheBannersFirstLine) {
+    ZUQ_LINUX_ONLY();
     for (const std::string locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE("LC_ALL=" + locale);
         auto r = RunZuq({"--version"}, "", locale);
@@ -56,6 +58,7 @@ TEST(LinuxConventions, VersionWritesTheBannersFirstLine) {
 
 // Anywhere else, or spelled otherwise, they are number literals: '-' then '-' fails at once.
 TEST(LinuxConventions, OnlyTheWholeArgumentCounts) {
+    ZUQ_LINUX_ONLY();
     const std::string badNumber = ErrorReport(1, "--");
     struct Case {
         std::vector<std::string> args;
@@ -90,6 +93,7 @@ TEST(LinuxConventions, OnlyTheWholeArgumentCounts) {
 }
 
 TEST(LinuxConventions, PipedInputGetsNoLineEditing) {
+    ZUQ_LINUX_ONLY();
     for (const std::string locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE("LC_ALL=" + locale);
         auto r = RunZuq({}, "1 2 +\n", locale);

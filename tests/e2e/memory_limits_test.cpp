@@ -24,6 +24,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 // The stage that holds a long text's code cannot grow: the process ends at once, never aborts.
 TEST(MemoryLimits, OutOfMemoryAtCompileTime) {
+    ZUQ_LINUX_ONLY();
     const EdgeRun r = RunWithAllocationLimit({}, "1 2 +\nOUT:\"" + std::string(3'000'000, 'a') + "\"\n7\n", 1 << 20);
     EXPECT_EQ(r.status, 255) << r.err;
     EXPECT_TRUE(EndsWith(r.out, "3\n" + kPrompt + "NOT ENOUGH MEMORY!\n")) << r.out.substr(r.out.size() - 60);
@@ -32,6 +33,7 @@ TEST(MemoryLimits, OutOfMemoryAtCompileTime) {
 
 // The Output Buffer cannot grow while the line runs: what it holds is written, then the message.
 TEST(MemoryLimits, OutOfMemoryAtRunTime) {
+    ZUQ_LINUX_ONLY();
     const std::string text(400'000, 'a');
     const EdgeRun r = RunWithAllocationLimit({}, "OUT:\"first\" PRINT OUT:\"" + text + "\"\n7\n", 600'000);
     EXPECT_EQ(r.status, 255) << r.err;
@@ -50,6 +52,7 @@ long StatusKib(pid_t pid, const std::string& field) {
 // After a 100 MB line the idle process is back near its size before it: code memory, stage,
 // input buffer and Output Buffer given back.
 TEST(MemoryLimits, AHugeLineGivesItsMemoryBack) {
+    ZUQ_LINUX_ONLY();
     LiveZuq zuq;
     ASSERT_TRUE(zuq.ReadUntil(kBanner + kPrompt));
     ASSERT_TRUE(zuq.Write("OUT:\"" + std::string(100000, 'b') + "\" 1 2 +\n"));

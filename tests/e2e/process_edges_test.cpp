@@ -15,6 +15,7 @@ namespace {
 
 // Closed descriptors are opened on /dev/null: nothing of zuq's own takes their place.
 TEST(ProcessEdges, ClosedStandardDescriptors) {
+    ZUQ_LINUX_ONLY();
     struct Case {
         std::vector<int> closed;
         std::vector<std::string> args;
@@ -44,6 +45,7 @@ TEST(ProcessEdges, ClosedStandardDescriptors) {
 
 // A write that fails is never reported as success: the cause on standard error, status 8.
 TEST(ProcessEdges, FullDevice) {
+    ZUQ_LINUX_ONLY();
     Edges edges;
     edges.outputFile = "/dev/full";
     for (const auto& args : std::vector<std::vector<std::string>>{{"1 2 +"}, {}, {"HELP"}}) {
@@ -55,6 +57,7 @@ TEST(ProcessEdges, FullDevice) {
 
 // `yes '1 2 +' | zuq | head -c1`: once the reader has gone, zuq ends by SIGPIPE, silently.
 TEST(ProcessEdges, ReaderGoesAwayFromEndlessInput) {
+    ZUQ_LINUX_ONLY();
     for (bool ignoredByParent : {false, true}) {
         Edges edges;
         edges.endlessInput = true;
@@ -69,6 +72,7 @@ TEST(ProcessEdges, ReaderGoesAwayFromEndlessInput) {
 
 // A non-blocking standard output read slowly: every byte arrives, as through an ordinary pipe.
 TEST(ProcessEdges, SlowNonBlockingReaderLosesNothing) {
+    ZUQ_LINUX_ONLY();
     std::string input;
     for (int i = 0; i < 20000; ++i) input += std::to_string(i) + " 1 +\n";
     const auto expected = RunZuq({}, input);
@@ -84,6 +88,7 @@ TEST(ProcessEdges, SlowNonBlockingReaderLosesNothing) {
 
 // Start-up takes only the address space it needs; a long line finds more as it grows.
 TEST(ProcessEdges, SmallAddressSpace) {
+    ZUQ_LINUX_ONLY();
     if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs terabytes of address space";
     Edges edges;
     edges.limits = {{RLIMIT_AS, rlim_t{20480} << 10}};
@@ -101,6 +106,7 @@ TEST(ProcessEdges, SmallAddressSpace) {
 
 // A shortage of descriptors is named as what it is, not as a shortage of memory.
 TEST(ProcessEdges, NoDescriptorLeft) {
+    ZUQ_LINUX_ONLY();
     if (kSanitized) GTEST_SKIP() << "the sanitizers' build loads shared libraries, which need descriptors";
     Edges edges;
     edges.limits = {{RLIMIT_NOFILE, 3}};

@@ -13,6 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -20,8 +24,15 @@
 
 namespace zuq::test {
 
-const std::string kBanner =
-    "zuq version 1.0\n"
+bool TestingWindows() {
+    static const bool windows = [] {
+        const char* platform = std::getenv("ZUQ_TEST_PLATFORM");
+        return platform && std::string(platform) == "windows";
+    }();
+    return windows;
+}
+
+const std::string kBanner = std::string(TestingWindows() ? "ZUQ.exe version 1.0\n" : "zuq version 1.0\n") +
     "\n"
     "- Para obtener ayuda, teclee: HELP\n"
     "- Para mostrar el stack, teclee: PrSt\n"
@@ -32,6 +43,30 @@ const std::string kPrompt = "\nZUQ: ", kHpPrompt = "\nZUQ\\HP: ";
 // A run without a time limit of its own: ctest's is the guard.
 Run RunZuq(const std::vector<std::string>& args, const std::string& input, const std::string& locale) {
     return RunZuqGuarded(args, input, 24 * 3600, locale);
+}
+
+std::string UsageText() {
+    return TestingWindows() ? Cp850("Evalúa expresiones aritméticas en Notación Polaca Inversa (ZUQ)\n"
+                                    "Por ejemplo, para evaluar la expresión algebraica (4+5)/(6+7), teclee:\n"
+                                    "   ZUQ 4 5 + 6 7 + /\n"
+                                    "Para obtener ayuda adicional, ejecute ZUQ.exe sin parámetros\n")
+                            : Cp850("Evalúa expresiones aritméticas en Notación Polaca Inversa (ZUQ)\n"
+                                    "Por ejemplo, para evaluar la expresión algebraica (4+5)/(6+7), teclee:\n"
+                                    "   zuq 4 5 + 6 7 + /\n"
+                                    "Para obtener ayuda adicional, ejecute zuq sin parámetros\n");
+}
+
+std::string HelpGolden() {
+    const auto file = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" /
+                      (TestingWindows() ? "help_windows.txt" : "help.txt");
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool LocaleApplies(const std::string& locale) { return !TestingWindows() || locale == "C"; }
+
+bool SurvivesTheCommandLine(const std::string& text) {
+    return !TestingWindows() || std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 Session RunLines(const std::vector<std::string>& lines, const std::string& locale) {
@@ -88,6 +123,42 @@ std::string ErrorReport(int number, const std::string& text, bool utf8) {
 
 namespace {
 
+// Where the test runs on: the Linux build, or another build through a runner (ZUQ_TEST_COMMAND,
+// the runner's words, and ZUQ_TEST_PROGRAM, the program as it names it): zuq.exe under Wine. The
+// runner is given the whole command line in ZUQ_TEST_COMMAND_LINE, the program's name and then
+// the arguments joined with blanks, as they would be typed.
+struct Target {
+    std::vector<std::string> runner;
+    std::string program;
+};
+
+const Target& TheTarget() {
+    static const Target target = [] {
+        Target t;
+        const char* command = std::getenv("ZUQ_TEST_COMMAND");
+        const char* program = std::getenv("ZUQ_TEST_PROGRAM");
+        if (!command || !program) return t;
+        std::string word;
+        for (const char* c = command;; ++c) {
+            if (*c && *c != ' ') { word += *c; continue; }
+            if (!word.empty()) t.runner.push_back(word);
+            word.clear();
+            if (!*c) break;
+        }
+        t.program = program;
+        return t;
+    }();
+    return target;
+}
+
+// The environment the runner needs (Wine's), beside LC_ALL.
+std::vector<std::string> RunnerEnvironment() {
+    std::vector<std::string> env;
+    for (const char* name : {"WINEPREFIX", "WINEDEBUG", "WINESERVER", "HOME", "PATH", "USER"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    return env;
+}
+
 // The calculator with pipes for standard input and output; the parent's ends come back.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& locale, int* inFd, int* outFd) {
     int in[2], out[2];
@@ -98,16 +169,26 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& locale, int
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);   // error reports in their place, as on a terminal
 
-    std::vector<std::string> argStore{ZUQ_BINARY};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
+    const Target& target = TheTarget();
+    std::vector<std::string> argStore, envStore{"LC_ALL=" + locale};
+    if (target.runner.empty()) {
+        argStore.push_back(ZUQ_BINARY);
+        argStore.insert(argStore.end(), args.begin(), args.end());
+    } else {
+        argStore = target.runner;
+        std::string line = target.program;
+        for (const std::string& a : args) line += " " + a;
+        envStore.push_back("ZUQ_TEST_COMMAND_LINE=" + line);
+        for (const std::string& e : RunnerEnvironment()) envStore.push_back(e);
+    }
+    std::vector<char*> argv, env;
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::string lcAll = "LC_ALL=" + locale;
-    std::vector<char*> env{lcAll.data(), nullptr};
+    for (auto& e : envStore) env.push_back(e.data());
+    env.push_back(nullptr);
 
     pid_t pid;
-    const int failed = posix_spawn(&pid, ZUQ_BINARY, &actions, nullptr, argv.data(), env.data());
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -120,6 +201,15 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& locale, int
     *inFd = in[1];
     *outFd = out[0];
     return pid;
+}
+
+// Windows writes CR LF where Linux writes LF; the tests compare Linux's form.
+void ToLineFeeds(std::string& out, size_t from) {
+    if (!TestingWindows()) return;
+    size_t o = from;
+    for (size_t i = from; i < out.size(); ++i)
+        if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')) out[o++] = out[i];
+    out.resize(o);
 }
 
 int Status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
@@ -149,8 +239,21 @@ private:
 
 }  // namespace
 
+// Under a heavily loaded Wine a process now and then fails to start (the runner's 127, before any
+// output): the run is tried again.
+GuardedRun RunOnce(const std::vector<std::string>& args, const std::string& input, int seconds,
+                   const std::string& locale);
+
 GuardedRun RunZuqGuarded(const std::vector<std::string>& args, const std::string& input, int seconds,
                          const std::string& locale) {
+    GuardedRun run = RunOnce(args, input, seconds, locale);
+    for (int again = 0; again < 3 && TestingWindows() && run.status == 127 && run.out.empty(); ++again)
+        run = RunOnce(args, input, seconds, locale);
+    return run;
+}
+
+GuardedRun RunOnce(const std::vector<std::string>& args, const std::string& input, int seconds,
+                   const std::string& locale) {
     int in, out;
     const pid_t pid = Spawn(args, locale, &in, &out);
     NoSigpipe noSigpipe;
@@ -192,6 +295,7 @@ GuardedRun RunZuqGuarded(const std::vector<std::string>& args, const std::string
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     run.status = Status(status);
+    ToLineFeeds(run.out, 0);
     return run;
 }
 
@@ -342,7 +446,9 @@ bool LiveZuq::readSome(std::chrono::steady_clock::time_point deadline) {
     char buf[65536];
     ssize_t n = read(outFd_, buf, sizeof buf);
     if (n > 0) {
+        const size_t from = out_.empty() ? 0 : out_.size() - 1;   // a CR LF may be split between reads
         out_.append(buf, static_cast<size_t>(n));
+        if (out_.back() != '\r') ToLineFeeds(out_, from);
     } else if (n == 0 || errno != EINTR) {
         close(outFd_);
         outFd_ = -1;

@@ -13,6 +13,26 @@
 
 namespace zuq::test {
 
+// True when the tests run against the Windows build (ZUQ_TEST_PLATFORM=windows): its texts are
+// Windows' own, its output always code page 850, its reports part of standard output.
+bool TestingWindows();
+// For a test of Linux's ways alone (signals, descriptors, locales, options, the kept history).
+#define ZUQ_LINUX_ONLY()                                                                \
+    do {                                                                                \
+        if (::zuq::test::TestingWindows()) GTEST_SKIP() << "Linux's ways, not Windows'"; \
+    } while (0)
+
+// The usage text as this platform's build writes it (Linux names zuq, Windows ZUQ.exe).
+std::string UsageText();
+// The help text's golden file for this platform (tests/data/help.txt, help_windows.txt), UTF-8.
+std::string HelpGolden();
+// A locale whose texts the build under test follows: Windows writes code page 850 whatever the
+// locale, as its console takes it.
+bool LocaleApplies(const std::string& locale);
+// Whether `text` reaches the program unchanged as its command line: a Windows program receives it
+// through the ANSI code page, which has no place for some code page 850 bytes.
+bool SurvivesTheCommandLine(const std::string& text);
+
 struct Run {
     std::string out;
     int status = -1;   // exit status, or 128 + signal

@@ -67,16 +67,10 @@ TEST(Session, ExitEndsAtOnceDiscardingPendingOutput) {
     EXPECT_EQ(cmd.status, 0);
 }
 
-// The help text as a UTF-8 terminal shows it, kept in one golden file; other locales get its
-// code page 850 bytes.
-std::string HelpText() {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "help.txt",
-                     std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
+// The help text as a UTF-8 terminal shows it, kept in one golden file per platform (the title
+// line and the manual's place differ); other locales get its code page 850 bytes.
 TEST(Session, HelpWritesItsTextThenX) {
-    const std::string help = Cp850(HelpText());
+    const std::string help = Cp850(HelpGolden());
     ASSERT_FALSE(help.empty()) << "tests/data/help.txt";
     Session s = RunLines({"7", "HELP", "5 OUT helpme"});
     ASSERT_EQ(s.replies.size(), 4u);
@@ -91,6 +85,7 @@ TEST(Session, HelpWritesItsTextThenX) {
 }
 
 TEST(Session, Utf8LocaleTranscodesTexts) {
+    ZUQ_LINUX_ONLY();
     const std::string usage =
         "Evalúa expresiones aritméticas en Notación Polaca Inversa (ZUQ)\n"
         "Por ejemplo, para evaluar la expresión algebraica (4+5)/(6+7), teclee:\n"
@@ -102,7 +97,7 @@ TEST(Session, Utf8LocaleTranscodesTexts) {
     Session s = RunLines({"HELP", "FOO"}, "C.UTF-8");
     ASSERT_EQ(s.replies.size(), 3u);
     EXPECT_EQ(s.banner, kBanner);
-    EXPECT_EQ(s.replies[0], HelpText() + "-1.#UND\n");
+    EXPECT_EQ(s.replies[0], HelpGolden() + "-1.#UND\n");
     EXPECT_EQ(s.replies[1], ErrorReport(3, "FOO", true));
     EXPECT_EQ(s.status, 3);
 
@@ -114,6 +109,7 @@ TEST(Session, Utf8LocaleTranscodesTexts) {
 // What the user types under a UTF-8 locale: a character that code page 850 lacks arrives as one
 // '?', on the command line and at the prompt alike.
 TEST(Session, TypedCharactersOutsideCodePage850BecomeOneQuestionMarkEach) {
+    ZUQ_LINUX_ONLY();
     struct Typed {
         std::string line, shown;
     };

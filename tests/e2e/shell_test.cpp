@@ -39,6 +39,7 @@ EdgeRun RunSplit(const std::vector<std::string>& args, const std::string& input 
 
 // Error reports go to standard error, everything else to standard output, in both ways of running.
 TEST(Shell, ErrorsOnStandardErrorAndTheRestOnStandardOutput) {
+    ZUQ_LINUX_ONLY();
     struct Case {
         std::vector<std::string> args;
         std::string input, out, err;
@@ -71,6 +72,7 @@ TEST(Shell, ErrorsOnStandardErrorAndTheRestOnStandardOutput) {
 
 // -q: standard input as at the prompt, without the banner and the prompts.
 TEST(Shell, QuietInput) {
+    ZUQ_LINUX_ONLY();
     const auto r = RunZuq({"-q"}, "1 2 +\n");
     EXPECT_EQ(r.out, "3\n");
     EXPECT_EQ(RunZuq({"--quiet"}, "HPSTACK\n1 2 3 4 +\nPRST\n").out, "0\n7\n\nT=  1\nZ=  1\nY=  2\nX=  7\n");
@@ -82,6 +84,7 @@ TEST(Shell, QuietInput) {
 
 // -f FILE: the file's lines as at the prompt; a first line that starts with #! is skipped.
 TEST(Shell, ScriptFiles) {
+    ZUQ_LINUX_ONLY();
     Folder folder;
     const std::string script = folder.write("a.zuq", "#!/usr/bin/env -S zuq -f\n2 3 *\nOUT:\"#!no es comentario\"\n");
     const std::string second = folder.write("b.zuq", "5 +\n2 FOO\n");
@@ -113,6 +116,7 @@ TEST(Shell, ScriptFiles) {
 
 // A script that starts #!/usr/bin/env -S zuq -f runs as a program.
 TEST(Shell, ScriptRunsAsAProgram) {
+    ZUQ_LINUX_ONLY();
     Folder folder;
     const std::string script = folder.write("media", "#!/usr/bin/env -S zuq -f\n3 4 + 2 /\nFIX:2 OUT PRINT\n", true);
     Edges edges;
@@ -126,6 +130,7 @@ TEST(Shell, ScriptRunsAsAProgram) {
 
 // Pipes and scripts neither read nor write the kept history.
 TEST(Shell, NoHistoryOffATerminal) {
+    ZUQ_LINUX_ONLY();
     Folder folder;
     Edges edges;
     edges.env = {"XDG_STATE_HOME=" + folder.dir.string(), "HOME=" + folder.dir.string()};

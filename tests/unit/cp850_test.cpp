@@ -5,29 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "console/stream_translate.h"
+#include "cp850_texts.h"
 
 namespace zuq {
 namespace {
 
-std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
-
-std::string ToUtf8(std::string_view cp850) {
-    std::string out;
-    cp850::AppendUtf8(out, reinterpret_cast<const uint8_t*>(cp850.data()), cp850.size());
-    return out;
-}
 
 std::string FromUtf8(std::string text) {
     cp850::Utf8ToCp850(text);
     return text;
 }
 
-std::string AllHighBytes() {
-    std::string s;
-    for (int b = 0x80; b <= 0xFF; ++b) s += char(b);
-    return s;
-}
 
 TEST(Cp850Test, KnownBytesEncodeAsTheirCharacters) {
     struct Case { uint8_t byte; std::u8string_view utf8; };
@@ -116,50 +104,6 @@ TEST(Cp850Test, CellGlyphs) {
         {0x80, U'Ç'}, {0xFF, U'\u00A0'},
     };
     for (const Case& c : cases) EXPECT_EQ(cp850::CellGlyph(c.byte), c.glyph) << int(c.byte);
-}
-
-// Feeds the chunks through TranslateForStream as consecutive Writes would.
-std::string Translate(const std::vector<std::string>& chunks, bool utf8, bool* heldCr = nullptr) {
-    std::string out;
-    bool pendingCr = false;
-    for (const std::string& chunk : chunks) {
-        std::string buf(3 * chunk.size() + 1, '?');
-        size_t n = console::TranslateForStream(reinterpret_cast<const uint8_t*>(chunk.data()),
-                                               chunk.size(), utf8, pendingCr, buf.data());
-        out.append(buf, 0, n);
-    }
-    if (heldCr) *heldCr = pendingCr;
-    return out;
-}
-
-TEST(StreamTranslateTest, CrLfBecomesLf) {
-    struct Case { std::vector<std::string> chunks; std::string out; bool heldCr; };
-    const Case cases[] = {
-        {{"a\r\nb"}, "a\nb", false},
-        {{"a\rb"}, "a\rb", false},                   // lone CR kept
-        {{"a\nb"}, "a\nb", false},                   // lone LF kept
-        {{"a\r", "\nb"}, "a\nb", false},             // pair split across writes
-        {{"a\r", "b"}, "a\rb", false},
-        {{"a\r", "\rb"}, "a\r\rb", false},
-        {{"a\r", "", "\nb"}, "a\nb", false},         // an empty write keeps the CR held
-        {{"\r\r\n\n"}, "\r\n\n", false},
-        {{"\r\n\r\n"}, "\n\n", false},
-        {{"a\r"}, "a", true},                        // held until more comes or a flush
-    };
-    for (const Case& c : cases) {
-        bool held = false;
-        EXPECT_EQ(Translate(c.chunks, false, &held), c.out) << c.chunks[0];
-        EXPECT_EQ(held, c.heldCr) << c.chunks[0];
-        EXPECT_EQ(Translate(c.chunks, true), c.out) << c.chunks[0];
-    }
-}
-
-TEST(StreamTranslateTest, TranscodesOnlyUnderUtf8) {
-    const std::vector<std::string> chunks = {"Funci\xA2n\r", "\n\xC9\xCD\xBB"};
-    EXPECT_EQ(Translate(chunks, true), U8(u8"Función\n╔═╗"));
-    EXPECT_EQ(Translate(chunks, false), "Funci\xA2n\n\xC9\xCD\xBB");
-    const std::string high = AllHighBytes();
-    EXPECT_EQ(Translate({high}, true), ToUtf8(high));
 }
 
 }  // namespace

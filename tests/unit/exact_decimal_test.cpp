@@ -57,6 +57,17 @@ Digits Glibc(const Extended& x, int count) {
     return d;
 }
 
+// The oracle holds where the C library prints every 80-bit value as the x87 takes it (glibc does;
+// mingw's printf halves the pseudo-denormals): it is asked before the comparisons.
+bool OracleIsExact() {
+    char denormal[64], pseudoDenormal[64];
+    std::snprintf(denormal, sizeof denormal, "%.19Le", AsLongDouble(Extended{1, 0}));
+    // Exponent 0 with the integer bit set is worth what the x87 makes of it: 2^-16382.
+    std::snprintf(pseudoDenormal, sizeof pseudoDenormal, "%.19Le", AsLongDouble(Extended{uint64_t{1} << 63, 0}));
+    return std::string(denormal) == "3.6451995318824746025e-4951" &&
+           std::string(pseudoDenormal) == "3.3621031431120935063e-4932";
+}
+
 Digits Ours(const Extended& x, int count) {
     std::string digits(static_cast<size_t>(count), '?');
     const int exponent = SignificantDigits(x, count, digits.data());
@@ -110,6 +121,7 @@ std::vector<Extended> RandomValues(size_t count) {
 }
 
 TEST(ExactDecimalTest, SignificantDigitsAreGlibcs) {
+    if (!OracleIsExact()) GTEST_SKIP() << "the C library here does not print long double exactly";
     std::vector<Extended> values = EdgeValues();
     for (const Extended& x : RandomValues(1000)) values.push_back(x);
     for (const Extended& x : values) {
@@ -123,6 +135,7 @@ TEST(ExactDecimalTest, SignificantDigitsAreGlibcs) {
 // Every extended value has a finite decimal expansion; asked for more digits than it has, the
 // digits are all of it, then zeros.
 TEST(ExactDecimalTest, LongestExpansionsAreExact) {
+    if (!OracleIsExact()) GTEST_SKIP() << "the C library here does not print long double exactly";
     std::vector<Extended> values = EdgeValues();
     for (const Extended& x : RandomValues(12)) values.push_back(x);
     for (const Extended& x : values) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <array>
 #include <cstring>
@@ -38,22 +37,28 @@ Bytes Assemble(Body body) {
     return Bytes(buffer, buffer + a.getSize());
 }
 
+// Memory of the tests' own for code, the platform's (executable_posix.cpp, executable_windows.cpp):
+// writable first, then read-execute.
+uint8_t* MapWritable(size_t size);
+bool MakeExecutable(uint8_t* at, size_t size);
+void Unmap(uint8_t* at, size_t size);
+
 // Code copied into a mapping of its own, then made read-execute.
 class Executable {
 public:
     explicit Executable(const Bytes& code) {
         if (code.size() > kSize) return;
-        void* p = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return;
+        uint8_t* p = MapWritable(kSize);
+        if (!p) return;
         std::memcpy(p, code.data(), code.size());
-        if (mprotect(p, kSize, PROT_READ | PROT_EXEC) != 0) {
-            munmap(p, kSize);
+        if (!MakeExecutable(p, kSize)) {
+            Unmap(p, kSize);
             return;
         }
-        base_ = static_cast<const uint8_t*>(p);
+        base_ = p;
     }
     ~Executable() {
-        if (base_) munmap(const_cast<uint8_t*>(base_), kSize);
+        if (base_) Unmap(const_cast<uint8_t*>(base_), kSize);
     }
     Executable(const Executable&) = delete;
     Executable& operator=(const Executable&) = delete;

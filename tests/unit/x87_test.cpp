@@ -58,9 +58,9 @@ TEST_F(X87Test, Fld80Fstp80AndFxsaveEncodings) {
 }
 
 TEST_F(X87Test, Fld80Fstp80KeepEveryBit) {
-    const Executable copy(Assemble([](A& a) {
-        a.fld80(a.rdi);
-        a.fstp80(a.rsi);
+    const Executable copy(Assemble([](A& a) {   // (from, to) in the platform's argument registers
+        a.fld80(a.arg0);
+        a.fstp80(a.arg1);
         a.ret();
     }));
     ASSERT_NE(copy.code(), nullptr);

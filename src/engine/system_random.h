@@ -1,0 +1,14 @@
+// The operating system's random source, where it has one (system_random_posix.cpp, _windows.cpp).
+#pragma once
+
+#include "engine/fragment_asm.h"
+
+namespace zuq {
+
+// Asked once, at start-up.
+bool SystemRandomAvailable();
+// Code that puts 32 bits from it into RandomBits; a failure leaves the previous bits. May change the
+// caller-saved registers, as a call into C++ does.
+void SystemRandomBits(FragmentAsm& a);
+
+}  // namespace zuq
