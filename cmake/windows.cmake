@@ -27,7 +27,7 @@ if(ZUQ_BUILD_TESTS)
   target_link_options(unit_tests PRIVATE -static)
   # The tests compare with the C library's printf of long double: mingw's own, which knows 80 bits.
   target_compile_definitions(unit_tests PRIVATE __USE_MINGW_ANSI_STDIO=1)
-  gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120)
+  gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)   # under Wine, when ctest runs
 endif()
 
 # For the end-to-end tests run against zuq.exe: a program started with an exact command line.

@@ -4,6 +4,7 @@
 #   scripts/deps.sh --test    the build and the tests
 #   scripts/deps.sh --bench   the build and the benchmarks (flags combine)
 #   scripts/deps.sh --fuzz    the build and the fuzzer
+#   scripts/deps.sh --windows the Windows x64 cross-build, Wine to run it, and its package
 set -euo pipefail
 
 pkgs=(cmake g++ make libxbyak-dev libncurses-dev)
@@ -12,7 +13,8 @@ for arg in "$@"; do
     --test)  pkgs+=(libgtest-dev tmux libvterm-dev dc bc man-db groff-base lintian) ;;  # libgtest-dev pulls googletest
     --bench) pkgs+=(hyperfine dc bc) ;;
     --fuzz)  pkgs+=(clang libclang-rt-14-dev) ;;
-    *) echo "usage: $0 [--test] [--bench] [--fuzz]" >&2; exit 2 ;;
+    --windows) pkgs+=(mingw-w64 wine wine64 groff zip) ;;
+    *) echo "usage: $0 [--test] [--bench] [--fuzz] [--windows]" >&2; exit 2 ;;
   esac
 done
 

@@ -140,5 +140,6 @@ void PlaceEntries(const uint8_t* executable, std::span<const EntryRow> rows) {
 }
 
 void RunLine(const uint8_t* code) { Callable<void (*)(const uint8_t*)>(gLineEntry)(code); }
+const uint8_t* LineEntry() { return gLineEntry; }
 
 }  // namespace zuq

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -93,7 +94,25 @@ Terminal::Terminal(std::vector<std::string> args, int rows, int cols, std::strin
 
 Terminal::Terminal(Launch launch, std::vector<std::string> args, int rows, int cols, std::string locale)
     : rows_(rows), cols_(cols) {
-    // Everything the child needs is built before the fork.
+    // Everything the child needs is built before the fork. Against another build (zuq.exe under
+    // Wine: ZUQ_TEST_COMMAND, the runner, and ZUQ_TEST_PROGRAM) the runner is given the whole
+    // command line, as the end-to-end tests do.
+    const char* runner = std::getenv("ZUQ_TEST_COMMAND");
+    const char* program = std::getenv("ZUQ_TEST_PROGRAM");
+    if (launch.argv.empty() && runner && program) {
+        std::string line = program, word;
+        for (const std::string& a : args) line += " " + a;
+        args.clear();
+        for (const char* c = runner;; ++c) {
+            if (*c && *c != ' ') { word += *c; continue; }
+            if (!word.empty()) launch.argv.push_back(word);
+            word.clear();
+            if (!*c) break;
+        }
+        launch.env.push_back("ZUQ_TEST_COMMAND_LINE=" + line);
+        for (const char* name : {"WINEPREFIX", "WINEDEBUG", "WINESERVER", "HOME", "PATH", "USER"})
+            if (const char* value = std::getenv(name)) launch.env.push_back(std::string(name) + "=" + value);
+    }
     if (launch.argv.empty()) launch.argv = {ZUQ_BINARY};
     args.insert(args.begin(), launch.argv.begin(), launch.argv.end());
     std::vector<char*> argv;
