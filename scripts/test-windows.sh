@@ -29,5 +29,6 @@ here=$(pwd)
 export ZUQ_TEST_PLATFORM=windows
 export ZUQ_TEST_COMMAND="$wine64 $here/build-windows/run_command_line.exe"
 export ZUQ_TEST_PROGRAM="\"Z:${here//\//\\}\\build-windows\\zuq.exe\""
+export ZUQ_TEST_DIRECT="$wine64 $here/build-windows/zuq.exe"
 ctest --test-dir build -L e2e --output-on-failure --no-tests=error -j"$jobs" --timeout 900
 ctest --test-dir build -R '^WindowsConsole\.' --output-on-failure --no-tests=error -j"$jobs" --timeout 300

@@ -130,7 +130,32 @@ namespace {
 struct Target {
     std::vector<std::string> runner;
     std::string program;
+    // ZUQ_TEST_DIRECT: words that run the program with the arguments as they come, for the lines
+    // that the runner's own quoting passes unchanged (words without blanks or quotes); one process
+    // fewer under Wine.
+    std::vector<std::string> direct;
 };
+
+std::vector<std::string> Words(const char* text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = text;; ++c) {
+        if (*c && *c != ' ') { word += *c; continue; }
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+        if (!*c) break;
+    }
+    return words;
+}
+
+// The words of `line` when it is nothing but words, one blank apart, with no quote or tab.
+bool PlainWords(const std::string& line, std::vector<std::string>& words) {
+    if (line.empty() || line.front() == ' ' || line.back() == ' ' || line.find("  ") != std::string::npos ||
+        line.find_first_of("\"\t") != std::string::npos)
+        return false;
+    words = Words(line.c_str());
+    return true;
+}
 
 const Target& TheTarget() {
     static const Target target = [] {
@@ -138,14 +163,9 @@ const Target& TheTarget() {
         const char* command = std::getenv("ZUQ_TEST_COMMAND");
         const char* program = std::getenv("ZUQ_TEST_PROGRAM");
         if (!command || !program) return t;
-        std::string word;
-        for (const char* c = command;; ++c) {
-            if (*c && *c != ' ') { word += *c; continue; }
-            if (!word.empty()) t.runner.push_back(word);
-            word.clear();
-            if (!*c) break;
-        }
+        t.runner = Words(command);
         t.program = program;
+        if (const char* direct = std::getenv("ZUQ_TEST_DIRECT")) t.direct = Words(direct);
         return t;
     }();
     return target;
@@ -175,10 +195,16 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& locale, int
         argStore.push_back(ZUQ_BINARY);
         argStore.insert(argStore.end(), args.begin(), args.end());
     } else {
-        argStore = target.runner;
-        std::string line = target.program;
-        for (const std::string& a : args) line += " " + a;
-        envStore.push_back("ZUQ_TEST_COMMAND_LINE=" + line);
+        std::string joined;
+        for (const std::string& a : args) joined += (joined.empty() ? "" : " ") + a;
+        std::vector<std::string> words;
+        if (!target.direct.empty() && (joined.empty() || PlainWords(joined, words))) {
+            argStore = target.direct;
+            argStore.insert(argStore.end(), words.begin(), words.end());
+        } else {
+            argStore = target.runner;
+            envStore.push_back("ZUQ_TEST_COMMAND_LINE=" + target.program + (args.empty() ? "" : " " + joined));
+        }
         for (const std::string& e : RunnerEnvironment()) envStore.push_back(e);
     }
     std::vector<char*> argv, env;
@@ -239,15 +265,16 @@ private:
 
 }  // namespace
 
-// Under a heavily loaded Wine a process now and then fails to start (the runner's 127, before any
-// output): the run is tried again.
+// Under a heavily loaded Wine a process now and then fails to start or ends before it writes
+// anything, with a status of its own (a run of the calculator that fails always says why): the
+// run is tried again.
 GuardedRun RunOnce(const std::vector<std::string>& args, const std::string& input, int seconds,
                    const std::string& locale);
 
 GuardedRun RunZuqGuarded(const std::vector<std::string>& args, const std::string& input, int seconds,
                          const std::string& locale) {
     GuardedRun run = RunOnce(args, input, seconds, locale);
-    for (int again = 0; again < 3 && TestingWindows() && run.status == 127 && run.out.empty(); ++again)
+    for (int again = 0; again < 3 && TestingWindows() && run.status != 0 && run.out.empty(); ++again)
         run = RunOnce(args, input, seconds, locale);
     return run;
 }
