@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# ZUQ benchmarks against GNU dc, bc -l and a minimal C++ line calculator (the floor).
+# ZUQ benchmarks against GNU dc, bc -l and minimal C++ line calculators (the floors).
 # Usage: bench/run.sh   (from any folder; builds build/ in Release when needed)
 # Targets:
-#   batch     zuq within 2x the floor (zuq/floor <= 2)
-#   start-up  zuq no slower than dc   (zuq/dc <= 1)
-#   long line under 20 ns per token
+#   batch        zuq no slower than the C floor (zuq/floor <= 1), within 1.3x the fast floor
+#   mixed batch  zuq within 1.3x the fast floor with libm
+#   start-up     zuq no slower than dc   (zuq/dc <= 1)
+#   long line    under 20 ns per token
 # Sizes can be changed through the environment: BATCH_LINES, START_RUNS, LONG_TERMS, LONG_REPEAT.
 # NO_HYPERFINE=1 uses the plain bash timer even when hyperfine is installed; NO_BUILD=1 measures
 # the binaries already in build/ as they are.
@@ -28,7 +29,7 @@ build() {
   local opts=(-DCMAKE_BUILD_TYPE=Release)
   [[ -f build/CMakeCache.txt ]] || opts+=(-DZUQ_BUILD_TESTS=OFF)
   cmake -S . -B build "${opts[@]}" >/dev/null
-  cmake --build build -j"$(nproc)" --target zuq floor_calc >/dev/null
+  cmake --build build -j"$(nproc)" --target zuq floor_calc fast_floor fast_floor_libm >/dev/null
   # Optional: a compile_bench that does not build is left out of the figures.
   cmake --build build -j"$(nproc)" --target compile_bench >/dev/null 2>&1 || COMPILE_BENCH=no
   cmake --build build -j"$(nproc)" --target op_bench >/dev/null 2>&1 || OP_BENCH=no
@@ -118,25 +119,65 @@ batch() {
     echo "  WARNING: zuq's results differ from floor_calc's on $bad lines"
   fi
 
-  local zuq floor dc="" bc=""
+  local zuq floor fast dc="" bc=""
   zuq=$(seconds 5 1 "build/zuq <$TMP/zuq.txt >/dev/null")
   floor=$(seconds 5 1 "build/floor_calc <$TMP/floor.txt >/dev/null")
+  fast=$(seconds 5 1 "build/fast_floor <$TMP/floor.txt >/dev/null")
   have dc && dc=$(seconds 5 1 "dc <$TMP/dc.txt >/dev/null")
   have bc && bc=$(seconds 5 1 "bc -l <$TMP/bc.txt >/dev/null")
 
   head_row "program" "time"
   row "zuq" "$(calc "$zuq * 1e6 / $BATCH_LINES" 3)" "us/line"
   row "floor_calc" "$(calc "$floor * 1e6 / $BATCH_LINES" 3)" "us/line"
+  row "fast_floor" "$(calc "$fast * 1e6 / $BATCH_LINES" 3)" "us/line"
   if [[ -n $dc ]]; then row "dc" "$(calc "$dc * 1e6 / $BATCH_LINES" 3)" "us/line"; else row "dc" "-" "" "not installed"; fi
   if [[ -n $bc ]]; then row "bc -l" "$(calc "$bc * 1e6 / $BATCH_LINES" 3)" "us/line"; else row "bc -l" "-" "" "not installed"; fi
-  row "zuq/floor" "$(calc "$zuq / $floor")" "x" "target <= 2"
+  row "zuq/floor" "$(calc "$zuq / $floor")" "x" "target <= 1"
   row "zuq/floor, run in pairs" "$(calc "$(paired_ratio 10 "build/zuq <$TMP/zuq.txt" "build/floor_calc <$TMP/floor.txt")")" "x" "median of 10 pairs"
+  row "zuq/fast floor" "$(calc "$zuq / $fast")" "x" "target <= 1.3"
+  row "zuq/fast floor, run in pairs" "$(calc "$(paired_ratio 10 "build/zuq <$TMP/zuq.txt" "build/fast_floor <$TMP/floor.txt")")" "x" "median of 10 pairs"
   [[ -n $bc ]] && row "bc/zuq" "$(calc "$bc / $zuq")" "x" "zuq is this many times faster than bc"
   [[ -n $dc ]] && row "dc/zuq" "$(calc "$dc / $zuq")" "x" "zuq is this many times faster than dc"
   echo
 }
 
-# (b) One expression on the command line: process start to exit.
+# (b) Many short lines that call the x87's functions: SIN, LN, SQRT, Y^X and DUP, one per line.
+mixed_batch() {
+  echo "== Mixed batch: $BATCH_LINES lines of SIN, LN, SQRT, Y^X, DUP on stdin =="
+  # Numbers with two or three decimals, away from the functions' edges (no LN of 0), fixed seed.
+  awk -v n="$BATCH_LINES" 'BEGIN { srand(7); for (i = 0; i < n; i++) { k = int(rand() * 5)
+    if (k == 0) printf "%.3f SIN\n", 10 * rand()
+    else if (k == 1) printf "%.3f LN\n", 0.5 + 100 * rand()
+    else if (k == 2) printf "%.3f SQRT\n", 100 * rand()
+    else if (k == 3) printf "%.2f %.2f Y^X\n", 0.5 + 9.5 * rand(), 4 * rand()
+    else printf "%.2f DUP * %.2f +\n", 10 * rand(), 10 * rand() } }' >"$TMP/mixed.txt"
+  { echo HPSTACK; cat "$TMP/mixed.txt"; } >"$TMP/zuq-mixed.txt"
+
+  # zuq computes in 80 bits, the C library in 64: the six digits may differ by one in the last.
+  build/fast_floor_libm <"$TMP/mixed.txt" >"$TMP/mixed.out"
+  build/zuq <"$TMP/zuq-mixed.txt" | sed -n 's/^ZUQ\\HP: \(..*\)$/\1/p' >"$TMP/zuq-mixed.out" ||
+    { echo "bench: build/zuq failed on the mixed batch" >&2; exit 1; }
+  local bad
+  bad=$(paste "$TMP/mixed.out" "$TMP/zuq-mixed.out" |
+    awk '{ d = $1 - $2; if (NF != 2 || d * d > 4e-10 * $1 * $1) bad++ } END { print bad + 0 }')
+  if [[ $bad -eq 0 && $(wc -l <"$TMP/zuq-mixed.out") -eq $BATCH_LINES ]]; then
+    echo "  check: zuq's $BATCH_LINES results equal fast_floor_libm's to six digits"
+  else
+    echo "  WARNING: zuq's results differ from fast_floor_libm's on $bad lines"
+  fi
+
+  local zuq fast
+  zuq=$(seconds 5 1 "build/zuq <$TMP/zuq-mixed.txt >/dev/null")
+  fast=$(seconds 5 1 "build/fast_floor_libm <$TMP/mixed.txt >/dev/null")
+  head_row "program" "time"
+  row "zuq" "$(calc "$zuq * 1e6 / $BATCH_LINES" 3)" "us/line"
+  row "fast_floor_libm" "$(calc "$fast * 1e6 / $BATCH_LINES" 3)" "us/line"
+  row "zuq/fast floor" "$(calc "$zuq / $fast")" "x" "target <= 1.3"
+  row "zuq/fast floor, run in pairs" "$(calc "$(paired_ratio 10 "build/zuq <$TMP/zuq-mixed.txt" "build/fast_floor_libm <$TMP/mixed.txt")")" "x" "median of 10 pairs"
+  echo
+}
+
+# (c) One expression on the command line: process start to exit.
 startup() {
   echo "== Start-up: one expression on the command line, $START_RUNS runs each =="
   local zuq tru dc=""
@@ -157,7 +198,7 @@ startup() {
   echo
 }
 
-# (c) One line of about 50,000 tokens on stdin: the compiler's and the code's cost per token.
+# (d) One line of about 50,000 tokens on stdin: the compiler's and the code's cost per token.
 long_line() {
   local i tokens=$((2 * LONG_TERMS - 1))
   echo "== Long line: \"1 2 + 3 + ... $LONG_TERMS +\", $tokens tokens on stdin =="
@@ -197,7 +238,7 @@ long_line() {
 }
 
 [[ -n ${NO_BUILD:-} ]] || build
-# (d) Operations inside a compiled line next to the same instructions in a C++ loop.
+# (e) Operations inside a compiled line next to the same instructions in a C++ loop.
 operations() {
   [[ ${OP_BENCH:-yes} == yes && -x build/op_bench ]] || return 0
   echo "== Operations: ns per operation in a line of 2000, compiled vs a C++ loop; target ratio <= 1.5 =="
@@ -207,6 +248,7 @@ operations() {
 
 environment
 batch
+mixed_batch
 startup
 long_line
 operations
