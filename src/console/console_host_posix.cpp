@@ -213,6 +213,34 @@ uint8_t* ReadEditorLine(std::string_view prompt) {
 
 }  // namespace
 
+namespace {
+
+constexpr uint64_t kByteOnes = 0x0101010101010101;
+constexpr uint64_t kByteHighBits = 0x8080808080808080;
+
+// Whether any of eight bytes needs more than a copy: a CR, or (`utf8`) a byte beyond ASCII.
+// A byte of x ^ CRs is zero where a CR is; (y - 1) & ~y has its high bit set there first.
+bool NeedsTranslation(uint64_t bytes, bool utf8) {
+    const uint64_t x = bytes ^ (kByteOnes * '\r');
+    const uint64_t special = (x - kByteOnes) & ~x & kByteHighBits;
+    return special | (utf8 ? bytes & kByteHighBits : 0);
+}
+
+// Whether a text must be transcoded under UTF-8, eight bytes at a time: never when it is all ASCII,
+// which is the same bytes under every codeset, so the locale is read only once a byte beyond it comes.
+bool OutputTranscodes(const uint8_t* bytes, size_t count) {
+    if (gCodeset != Codeset::NotYetRead) return gCodeset == Codeset::Utf8;
+    uint64_t any = 0;
+    size_t i = 0;
+    for (uint64_t eight; i + 8 <= count; i += 8) any |= (std::memcpy(&eight, bytes + i, 8), eight);
+    for (; i < count; ++i) any |= bytes[i];
+    return (any & kByteHighBits) && Utf8Locale();
+}
+
+}  // namespace
+
+// One pass: eight bytes at a time while none needs more than a copy, a byte at a time around
+// those that do.
 size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pendingCr, char* out) {
     char* o = out;
     if (count == 0) return 0;
@@ -220,23 +248,23 @@ size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pend
         if (in[0] != '\n') *o++ = '\r';  // followed by LF, the pair is that LF
         pendingCr = false;
     }
-    size_t i = 0;
-    while (i < count) {
-        auto* cr = static_cast<const uint8_t*>(std::memchr(in + i, '\r', count - i));
-        size_t end = cr ? size_t(cr - in) : count;
-        if (utf8) {
-            o += cp850::EncodeUtf8(in + i, end - i, o);
+    for (size_t i = 0; i < count;) {
+        uint64_t eight;
+        if (count - i >= 8 && (std::memcpy(&eight, in + i, 8), !NeedsTranslation(eight, utf8))) {
+            std::memcpy(o, &eight, 8);
+            o += 8;
+            i += 8;
+            continue;
+        }
+        const uint8_t c = in[i++];
+        if (c == '\r') {
+            if (i == count) pendingCr = true;             // the next chunk decides
+            else if (in[i] != '\n') *o++ = '\r';        // a lone CR is kept; a pair is its LF
+        } else if (c >= 0x80 && utf8) {
+            o += cp850::EncodeUtf8(&c, 1, o);
         } else {
-            std::memcpy(o, in + i, end - i);
-            o += end - i;
+            *o++ = static_cast<char>(c);
         }
-        if (!cr) break;
-        i = end + 1;
-        if (i == count) {
-            pendingCr = true;
-            break;
-        }
-        if (in[i] != '\n') *o++ = '\r';  // a lone CR is kept; a pair's LF goes out with the next run
     }
     return size_t(o - out);
 }
@@ -281,7 +309,7 @@ bool Utf8Locale() {
 }
 
 void Write(const uint8_t* bytes, size_t count) {
-    const bool utf8 = TranscodeUtf8(bytes, count);
+    const bool utf8 = OutputTranscodes(bytes, count);
     const size_t expansion = utf8 ? 3 : 1;
     while (count > 0) {
         size_t room = kOutCapacity - gOutSize;
