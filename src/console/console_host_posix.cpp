@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -218,12 +219,12 @@ namespace {
 constexpr uint64_t kByteOnes = 0x0101010101010101;
 constexpr uint64_t kByteHighBits = 0x8080808080808080;
 
-// Whether any of eight bytes needs more than a copy: a CR, or (`utf8`) a byte beyond ASCII.
-// A byte of x ^ CRs is zero where a CR is; (y - 1) & ~y has its high bit set there first.
-bool NeedsTranslation(uint64_t bytes, bool utf8) {
+// Of eight bytes (the first lowest), the high bit of each that needs more than a copy: a CR, or
+// (`utf8`) a byte beyond ASCII. A byte of x = bytes ^ CRs is zero where a CR is, and (x - 1) & ~x
+// has its high bit set there; only the lowest such bit is exact, which is all the pass uses.
+uint64_t Special(uint64_t bytes, bool utf8) {
     const uint64_t x = bytes ^ (kByteOnes * '\r');
-    const uint64_t special = (x - kByteOnes) & ~x & kByteHighBits;
-    return special | (utf8 ? bytes & kByteHighBits : 0);
+    return ((x - kByteOnes) & ~x & kByteHighBits) | (utf8 ? bytes & kByteHighBits : 0);
 }
 
 // Whether a text must be transcoded under UTF-8, eight bytes at a time: never when it is all ASCII,
@@ -239,8 +240,8 @@ bool OutputTranscodes(const uint8_t* bytes, size_t count) {
 
 }  // namespace
 
-// One pass: eight bytes at a time while none needs more than a copy, a byte at a time around
-// those that do.
+// One pass: eight bytes at a time, each piece copied up to the first byte that needs more, which
+// is then translated alone.
 size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pendingCr, char* out) {
     char* o = out;
     if (count == 0) return 0;
@@ -249,12 +250,15 @@ size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pend
         pendingCr = false;
     }
     for (size_t i = 0; i < count;) {
-        uint64_t eight;
-        if (count - i >= 8 && (std::memcpy(&eight, in + i, 8), !NeedsTranslation(eight, utf8))) {
-            std::memcpy(o, &eight, 8);
-            o += 8;
-            i += 8;
-            continue;
+        if (count - i >= 8) {
+            uint64_t eight;
+            std::memcpy(&eight, in + i, 8);
+            std::memcpy(o, &eight, 8);   // `out` has room for it: a byte needs at least one out
+            const uint64_t special = Special(eight, utf8);
+            const size_t plain = special ? static_cast<size_t>(std::countr_zero(special)) / 8 : 8;
+            o += plain;
+            i += plain;
+            if (plain == 8) continue;
         }
         const uint8_t c = in[i++];
         if (c == '\r') {
