@@ -68,19 +68,22 @@ bool RoundToSix(double magnitude, SixDigits& out) {
     return true;
 }
 
+// Pieces of up to 8 characters are copied as 8 (plain moves rather than a call), from sources
+// with 8 bytes to give; the text's 16 bytes leave room for the longest.
 struct Writer {
     GeneralText& out;
     void put(char c) { out.text[out.size++] = c; }
-    void put(const char* s, size_t n) {
-        std::memcpy(out.text + out.size, s, n);
+    void put(const char* eight, size_t n) {
+        std::memcpy(out.text + out.size, eight, 8);
         out.size += n;
     }
 };
+constexpr char kZeroPoint[8] = {'0', '.', '0', '0', '0'};   // "0." and up to three zeros
 
 // %G's three shapes: d.ddddd in the exponent form below 10^-4 and from 10^6, 0.000ddd below 1,
 // ddd.ddd otherwise; trailing zeros dropped, and the point with them.
 void WriteGeneral(bool negative, const SixDigits& six, Writer w) {
-    char d[6];
+    char d[16] = {};
     std::memcpy(d, &kDigitPairs[2 * (six.digits / 10000)], 2);
     std::memcpy(d + 2, &kDigitPairs[2 * (six.digits / 100 % 100)], 2);
     std::memcpy(d + 4, &kDigitPairs[2 * (six.digits % 100)], 2);
@@ -99,9 +102,10 @@ void WriteGeneral(bool negative, const SixDigits& six, Writer w) {
         w.put('E');
         w.put(x < 0 ? '-' : '+');
         w.put(static_cast<char>('0' + e / 100));
-        w.put(&kDigitPairs[2 * (e % 100)], 2);
+        w.put(kDigitPairs[2 * (e % 100)]);
+        w.put(kDigitPairs[2 * (e % 100) + 1]);
     } else if (x < 0) {
-        w.put("0.0000", static_cast<size_t>(1 - x));
+        w.put(kZeroPoint, static_cast<size_t>(1 - x));
         w.put(d, used);
     } else {
         const size_t whole = static_cast<size_t>(x) + 1;
