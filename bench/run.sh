@@ -5,8 +5,9 @@
 #   batch        zuq no slower than the C floor (zuq/floor <= 1), within 1.3x the fast floor
 #   mixed batch  zuq within 1.3x the fast floor with libm
 #   start-up     zuq no slower than dc   (zuq/dc <= 1)
-#   long line    under 20 ns per token
-# Sizes can be changed through the environment: BATCH_LINES, START_RUNS, LONG_TERMS, LONG_REPEAT.
+#   long line    at most 8 ns per token, start-up removed; a million tokens within 10% of that
+# Sizes can be changed through the environment: BATCH_LINES, START_RUNS, LONG_TERMS, LONG_REPEAT,
+# MILLION_TERMS.
 # NO_HYPERFINE=1 uses the plain bash timer even when hyperfine is installed; NO_BUILD=1 measures
 # the binaries already in build/ as they are.
 set -euo pipefail
@@ -16,6 +17,7 @@ BATCH_LINES=${BATCH_LINES:-200000}
 START_RUNS=${START_RUNS:-500}
 LONG_TERMS=${LONG_TERMS:-25000}   # "1 2 + 3 + ... N +": 2N-1 tokens, never more than 2 on the stack
 LONG_REPEAT=${LONG_REPEAT:-20}
+MILLION_TERMS=${MILLION_TERMS:-500000}   # the same line with about a million tokens
 
 COMPILE_BENCH=yes
 TMP=$(mktemp -d)
@@ -206,6 +208,9 @@ long_line() {
     >"$TMP/long.txt"
   echo 1 >"$TMP/short.txt"
   for ((i = 0; i < LONG_REPEAT; i++)); do printf 'CLST '; cat "$TMP/long.txt"; done >"$TMP/repeat.txt"
+  local million=$((2 * MILLION_TERMS - 1))
+  awk -v n="$MILLION_TERMS" 'BEGIN { printf "1"; for (i = 2; i <= n; i++) printf " %d +", i; print "" }' \
+    >"$TMP/million.txt"
 
   local got want
   got=$(build/zuq <"$TMP/long.txt" | sed -n 's/^ZUQ: \(..*\)$/\1/p' | tail -1)
@@ -218,16 +223,19 @@ long_line() {
     echo "  WARNING: result $got, expected $want"
   fi
 
-  local long short rep once steady
+  local long short rep once steady huge
   long=$(seconds 100 5 "build/zuq <$TMP/long.txt >/dev/null")
   short=$(seconds 200 10 "build/zuq <$TMP/short.txt >/dev/null")
   rep=$(seconds 10 1 "build/zuq <$TMP/repeat.txt >/dev/null")
   once=$(calc "$(paired_difference 200 "build/zuq <$TMP/long.txt" "build/zuq <$TMP/short.txt") * 1e9 / $tokens")
   steady=$(calc "$(paired_difference 20 "build/zuq <$TMP/repeat.txt" "build/zuq <$TMP/long.txt") * 1e9 / ($LONG_REPEAT - 1) / ($tokens + 1)")
+  huge=$(calc "$(paired_difference 20 "build/zuq <$TMP/million.txt" "build/zuq <$TMP/short.txt") * 1e9 / $million")
   head_row "measure" "value"
   row "process, the long line" "$(calc "$long * 1e3" 3)" "ms"
   row "process, the line \"1\"" "$(calc "$short * 1e3" 3)" "ms" "start-up through stdin"
-  row "long line, start-up removed" "$once" "ns/token" "target < 20 (median of 200 pairs long/short)"
+  row "long line, start-up removed" "$once" "ns/token" "target <= 8 (median of 200 pairs long/short)"
+  row "$million tokens, start-up removed" "$huge" "ns/token" "median of 20 pairs"
+  row "  over the long line" "$(calc "$huge / $once")" "x" "target <= 1.1 (linear in tokens)"
   row "process, $LONG_REPEAT long lines" "$(calc "$rep * 1e3" 3)" "ms"
   row "each further long line" "$steady" "ns/token" "compile+run once the code buffer has grown"
   if [[ $COMPILE_BENCH == yes && -x build/compile_bench ]]; then
