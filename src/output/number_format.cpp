@@ -151,7 +151,8 @@ void Convert(NumberFormat f, const Value& value, std::string& text) {
     }
 }
 
-// The default format takes the quick way where it can: the same digits, a tenth of the work.
+// The default format takes the quick way where it can: the same digits for an eighth of the
+// instructions.
 void AppendText(const Extended& x, NumberFormat f, uint16_t controlWord) {
     static std::string text;
     text.clear();
