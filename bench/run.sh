@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# ZUQ benchmarks against GNU dc, bc -l and a minimal C++ line calculator (the floor).
+# ZUQ benchmarks against GNU dc, bc -l and minimal C++ line calculators (the floors).
 # Usage: bench/run.sh   (from any folder; builds build/ in Release when needed)
 # Targets:
-#   batch     zuq within 2x the floor (zuq/floor <= 2)
-#   start-up  zuq no slower than dc   (zuq/dc <= 1)
-#   long line under 20 ns per token
-# Sizes can be changed through the environment: BATCH_LINES, START_RUNS, LONG_TERMS, LONG_REPEAT.
+#   batch        zuq no slower than the C floor (zuq/floor <= 1), within 1.3x the fast floor
+#   mixed batch  zuq within 1.3x the fast floor with libm
+#   start-up     zuq no slower than dc   (zuq/dc <= 1)
+#   long line    at most 8 ns per token, start-up removed; a million tokens within 10% of that
+# Sizes can be changed through the environment: BATCH_LINES, START_RUNS, LONG_TERMS, LONG_REPEAT,
+# MILLION_TERMS.
 # NO_HYPERFINE=1 uses the plain bash timer even when hyperfine is installed; NO_BUILD=1 measures
 # the binaries already in build/ as they are.
 set -euo pipefail
@@ -15,6 +17,7 @@ BATCH_LINES=${BATCH_LINES:-200000}
 START_RUNS=${START_RUNS:-500}
 LONG_TERMS=${LONG_TERMS:-25000}   # "1 2 + 3 + ... N +": 2N-1 tokens, never more than 2 on the stack
 LONG_REPEAT=${LONG_REPEAT:-20}
+MILLION_TERMS=${MILLION_TERMS:-500000}   # the same line with about a million tokens
 
 COMPILE_BENCH=yes
 TMP=$(mktemp -d)
@@ -28,7 +31,7 @@ build() {
   local opts=(-DCMAKE_BUILD_TYPE=Release)
   [[ -f build/CMakeCache.txt ]] || opts+=(-DZUQ_BUILD_TESTS=OFF)
   cmake -S . -B build "${opts[@]}" >/dev/null
-  cmake --build build -j"$(nproc)" --target zuq floor_calc >/dev/null
+  cmake --build build -j"$(nproc)" --target zuq floor_calc fast_floor fast_floor_libm >/dev/null
   # Optional: a compile_bench that does not build is left out of the figures.
   cmake --build build -j"$(nproc)" --target compile_bench >/dev/null 2>&1 || COMPILE_BENCH=no
   cmake --build build -j"$(nproc)" --target op_bench >/dev/null 2>&1 || OP_BENCH=no
@@ -118,25 +121,65 @@ batch() {
     echo "  WARNING: zuq's results differ from floor_calc's on $bad lines"
   fi
 
-  local zuq floor dc="" bc=""
+  local zuq floor fast dc="" bc=""
   zuq=$(seconds 5 1 "build/zuq <$TMP/zuq.txt >/dev/null")
   floor=$(seconds 5 1 "build/floor_calc <$TMP/floor.txt >/dev/null")
+  fast=$(seconds 5 1 "build/fast_floor <$TMP/floor.txt >/dev/null")
   have dc && dc=$(seconds 5 1 "dc <$TMP/dc.txt >/dev/null")
   have bc && bc=$(seconds 5 1 "bc -l <$TMP/bc.txt >/dev/null")
 
   head_row "program" "time"
   row "zuq" "$(calc "$zuq * 1e6 / $BATCH_LINES" 3)" "us/line"
   row "floor_calc" "$(calc "$floor * 1e6 / $BATCH_LINES" 3)" "us/line"
+  row "fast_floor" "$(calc "$fast * 1e6 / $BATCH_LINES" 3)" "us/line"
   if [[ -n $dc ]]; then row "dc" "$(calc "$dc * 1e6 / $BATCH_LINES" 3)" "us/line"; else row "dc" "-" "" "not installed"; fi
   if [[ -n $bc ]]; then row "bc -l" "$(calc "$bc * 1e6 / $BATCH_LINES" 3)" "us/line"; else row "bc -l" "-" "" "not installed"; fi
-  row "zuq/floor" "$(calc "$zuq / $floor")" "x" "target <= 2"
+  row "zuq/floor" "$(calc "$zuq / $floor")" "x" "target <= 1"
   row "zuq/floor, run in pairs" "$(calc "$(paired_ratio 10 "build/zuq <$TMP/zuq.txt" "build/floor_calc <$TMP/floor.txt")")" "x" "median of 10 pairs"
+  row "zuq/fast floor" "$(calc "$zuq / $fast")" "x" "target <= 1.3"
+  row "zuq/fast floor, run in pairs" "$(calc "$(paired_ratio 10 "build/zuq <$TMP/zuq.txt" "build/fast_floor <$TMP/floor.txt")")" "x" "median of 10 pairs"
   [[ -n $bc ]] && row "bc/zuq" "$(calc "$bc / $zuq")" "x" "zuq is this many times faster than bc"
   [[ -n $dc ]] && row "dc/zuq" "$(calc "$dc / $zuq")" "x" "zuq is this many times faster than dc"
   echo
 }
 
-# (b) One expression on the command line: process start to exit.
+# (b) Many short lines that call the x87's functions: SIN, LN, SQRT, Y^X and DUP, one per line.
+mixed_batch() {
+  echo "== Mixed batch: $BATCH_LINES lines of SIN, LN, SQRT, Y^X, DUP on stdin =="
+  # Numbers with two or three decimals, away from the functions' edges (no LN of 0), fixed seed.
+  awk -v n="$BATCH_LINES" 'BEGIN { srand(7); for (i = 0; i < n; i++) { k = int(rand() * 5)
+    if (k == 0) printf "%.3f SIN\n", 10 * rand()
+    else if (k == 1) printf "%.3f LN\n", 0.5 + 100 * rand()
+    else if (k == 2) printf "%.3f SQRT\n", 100 * rand()
+    else if (k == 3) printf "%.2f %.2f Y^X\n", 0.5 + 9.5 * rand(), 4 * rand()
+    else printf "%.2f DUP * %.2f +\n", 10 * rand(), 10 * rand() } }' >"$TMP/mixed.txt"
+  { echo HPSTACK; cat "$TMP/mixed.txt"; } >"$TMP/zuq-mixed.txt"
+
+  # zuq computes in 80 bits, the C library in 64: the six digits may differ by one in the last.
+  build/fast_floor_libm <"$TMP/mixed.txt" >"$TMP/mixed.out"
+  build/zuq <"$TMP/zuq-mixed.txt" | sed -n 's/^ZUQ\\HP: \(..*\)$/\1/p' >"$TMP/zuq-mixed.out" ||
+    { echo "bench: build/zuq failed on the mixed batch" >&2; exit 1; }
+  local bad
+  bad=$(paste "$TMP/mixed.out" "$TMP/zuq-mixed.out" |
+    awk '{ d = $1 - $2; if (NF != 2 || d * d > 4e-10 * $1 * $1) bad++ } END { print bad + 0 }')
+  if [[ $bad -eq 0 && $(wc -l <"$TMP/zuq-mixed.out") -eq $BATCH_LINES ]]; then
+    echo "  check: zuq's $BATCH_LINES results equal fast_floor_libm's to six digits"
+  else
+    echo "  WARNING: zuq's results differ from fast_floor_libm's on $bad lines"
+  fi
+
+  local zuq fast
+  zuq=$(seconds 5 1 "build/zuq <$TMP/zuq-mixed.txt >/dev/null")
+  fast=$(seconds 5 1 "build/fast_floor_libm <$TMP/mixed.txt >/dev/null")
+  head_row "program" "time"
+  row "zuq" "$(calc "$zuq * 1e6 / $BATCH_LINES" 3)" "us/line"
+  row "fast_floor_libm" "$(calc "$fast * 1e6 / $BATCH_LINES" 3)" "us/line"
+  row "zuq/fast floor" "$(calc "$zuq / $fast")" "x" "target <= 1.3"
+  row "zuq/fast floor, run in pairs" "$(calc "$(paired_ratio 10 "build/zuq <$TMP/zuq-mixed.txt" "build/fast_floor_libm <$TMP/mixed.txt")")" "x" "median of 10 pairs"
+  echo
+}
+
+# (c) One expression on the command line: process start to exit.
 startup() {
   echo "== Start-up: one expression on the command line, $START_RUNS runs each =="
   local zuq tru dc=""
@@ -157,7 +200,7 @@ startup() {
   echo
 }
 
-# (c) One line of about 50,000 tokens on stdin: the compiler's and the code's cost per token.
+# (d) One line of about 50,000 tokens on stdin: the compiler's and the code's cost per token.
 long_line() {
   local i tokens=$((2 * LONG_TERMS - 1))
   echo "== Long line: \"1 2 + 3 + ... $LONG_TERMS +\", $tokens tokens on stdin =="
@@ -165,6 +208,9 @@ long_line() {
     >"$TMP/long.txt"
   echo 1 >"$TMP/short.txt"
   for ((i = 0; i < LONG_REPEAT; i++)); do printf 'CLST '; cat "$TMP/long.txt"; done >"$TMP/repeat.txt"
+  local million=$((2 * MILLION_TERMS - 1))
+  awk -v n="$MILLION_TERMS" 'BEGIN { printf "1"; for (i = 2; i <= n; i++) printf " %d +", i; print "" }' \
+    >"$TMP/million.txt"
 
   local got want
   got=$(build/zuq <"$TMP/long.txt" | sed -n 's/^ZUQ: \(..*\)$/\1/p' | tail -1)
@@ -177,16 +223,19 @@ long_line() {
     echo "  WARNING: result $got, expected $want"
   fi
 
-  local long short rep once steady
+  local long short rep once steady huge
   long=$(seconds 100 5 "build/zuq <$TMP/long.txt >/dev/null")
   short=$(seconds 200 10 "build/zuq <$TMP/short.txt >/dev/null")
   rep=$(seconds 10 1 "build/zuq <$TMP/repeat.txt >/dev/null")
   once=$(calc "$(paired_difference 200 "build/zuq <$TMP/long.txt" "build/zuq <$TMP/short.txt") * 1e9 / $tokens")
   steady=$(calc "$(paired_difference 20 "build/zuq <$TMP/repeat.txt" "build/zuq <$TMP/long.txt") * 1e9 / ($LONG_REPEAT - 1) / ($tokens + 1)")
+  huge=$(calc "$(paired_difference 20 "build/zuq <$TMP/million.txt" "build/zuq <$TMP/short.txt") * 1e9 / $million")
   head_row "measure" "value"
   row "process, the long line" "$(calc "$long * 1e3" 3)" "ms"
   row "process, the line \"1\"" "$(calc "$short * 1e3" 3)" "ms" "start-up through stdin"
-  row "long line, start-up removed" "$once" "ns/token" "target < 20 (median of 200 pairs long/short)"
+  row "long line, start-up removed" "$once" "ns/token" "target <= 8 (median of 200 pairs long/short)"
+  row "$million tokens, start-up removed" "$huge" "ns/token" "median of 20 pairs"
+  row "  over the long line" "$(calc "$huge / $once")" "x" "target <= 1.1 (linear in tokens)"
   row "process, $LONG_REPEAT long lines" "$(calc "$rep * 1e3" 3)" "ms"
   row "each further long line" "$steady" "ns/token" "compile+run once the code buffer has grown"
   if [[ $COMPILE_BENCH == yes && -x build/compile_bench ]]; then
@@ -197,7 +246,7 @@ long_line() {
 }
 
 [[ -n ${NO_BUILD:-} ]] || build
-# (d) Operations inside a compiled line next to the same instructions in a C++ loop.
+# (e) Operations inside a compiled line next to the same instructions in a C++ loop.
 operations() {
   [[ ${OP_BENCH:-yes} == yes && -x build/op_bench ]] || return 0
   echo "== Operations: ns per operation in a line of 2000, compiled vs a C++ loop; target ratio <= 1.5 =="
@@ -207,6 +256,7 @@ operations() {
 
 environment
 batch
+mixed_batch
 startup
 long_line
 operations

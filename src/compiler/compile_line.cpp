@@ -97,7 +97,9 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
 
 // The text position and the emitter stay in registers through the line: stores of code bytes may
 // alias anything in memory, and each would make the compiler read them again from there.
-Error CompileLine(uint8_t* text, CodeBuffer& code) {
+// The loop's speed moves with where its code falls (starting 16 bytes further on cost 7% a
+// token): on a cache line of its own it stays where it was measured, whatever comes before it.
+[[gnu::aligned(64)]] Error CompileLine(uint8_t* text, CodeBuffer& code) {
     uint8_t* p = text;
     Emitter out = code.emitter();
     auto keyword = [&] [[gnu::always_inline]] {

@@ -117,6 +117,22 @@ constexpr bool KeysAreUnique() {
 static_assert(KeysAreUnique(), "two keywords share a key");
 static_assert(std::size(kKeywords) == 89, "the keyword table has 89 entries");
 
+// The keys in an open-addressed table: a multiplicative hash picks a slot, a taken slot sends the
+// search on to the next. With 89 keys in 256 slots a search looks at one or two, where a scan of
+// the rows looked at 45 on average (the mixed batch spent a twentieth of its instructions there).
+constexpr size_t kSlots = 256;
+constexpr size_t Slot(uint32_t key) { return (key * 2654435761u) >> 24; }
+constexpr auto kRowOfSlot = [] {
+    std::array<uint8_t, kSlots> rows{};   // the row's index + 1; 0: empty
+    for (size_t i = 0; i < kKeys.size(); ++i) {
+        size_t slot = Slot(kKeys[i]);
+        while (rows[slot] != 0) slot = (slot + 1) % kSlots;
+        rows[slot] = static_cast<uint8_t>(i + 1);
+    }
+    return rows;
+}();
+static_assert(std::size(kKeywords) < kSlots / 2, "the slot table stays at most half full");
+
 // The directives that may also stand alone, and the one that takes no parameters at all.
 constexpr std::string_view kAloneToo[] = {"OUT", "TAB", "PRINT", "COLOR", "CURSOR"};
 constexpr std::string_view kAloneOnly[] = {"RAN#"};
@@ -134,9 +150,11 @@ unsigned FormsOf(const Keyword& k) {
 }
 
 const Keyword* FindKeyword(uint32_t key) {
-    for (size_t i = 0; i < kKeys.size(); ++i)
-        if (kKeys[i] == key) return &kKeywords[i];
-    return nullptr;
+    for (size_t slot = Slot(key);; slot = (slot + 1) % kSlots) {
+        const size_t row = kRowOfSlot[slot];
+        if (row == 0) return nullptr;
+        if (kKeys[row - 1] == key) return &kKeywords[row - 1];
+    }
 }
 
 }  // namespace zuq

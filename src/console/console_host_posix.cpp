@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -213,32 +214,83 @@ uint8_t* ReadEditorLine(std::string_view prompt) {
 
 }  // namespace
 
-size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pendingCr, char* out) {
+namespace {
+
+constexpr uint64_t kByteOnes = 0x0101010101010101;
+constexpr uint64_t kByteHighBits = 0x8080808080808080;
+
+// Of eight bytes (the first lowest), the high bit of each CR. A byte of x = bytes ^ CRs is zero
+// where a CR is, and (x - 1) & ~x has its high bit set there; only the lowest such bit is exact,
+// which is all the pass uses.
+uint64_t CarriageReturns(uint64_t bytes) {
+    const uint64_t x = bytes ^ (kByteOnes * '\r');
+    return (x - kByteOnes) & ~x & kByteHighBits;
+}
+
+// Whether a text must be transcoded under UTF-8, eight bytes at a time: never when it is all ASCII,
+// which is the same bytes under every codeset, so the locale is read only once a byte beyond it comes.
+bool OutputTranscodes(const uint8_t* bytes, size_t count) {
+    if (gCodeset != Codeset::NotYetRead) return gCodeset == Codeset::Utf8;
+    uint64_t any = 0;
+    size_t i = 0;
+    for (uint64_t eight; i + 8 <= count; i += 8) any |= (std::memcpy(&eight, bytes + i, 8), eight);
+    for (; i < count; ++i) any |= bytes[i];
+    return (any & kByteHighBits) && Utf8Locale();
+}
+
+// A CR at in[i - 1]: a pair's CR is left out (its LF stands for both), a lone one is kept, and
+// one that ends the chunk waits for the next. Returns where the output goes on.
+char* CarriageReturn(const uint8_t* in, size_t i, size_t count, bool& pendingCr, char* o) {
+    if (i == count) pendingCr = true;
+    else if (in[i] != '\n') *o++ = '\r';
+    return o;
+}
+
+// The bytes as they are, but for the CRs: eight at a time, each piece copied up to its first CR.
+size_t TranslateCrLf(const uint8_t* in, size_t count, bool& pendingCr, char* out) {
     char* o = out;
+    for (size_t i = 0; i < count;) {
+        if (count - i >= 8) {
+            uint64_t eight;
+            std::memcpy(&eight, in + i, 8);
+            std::memcpy(o, &eight, 8);   // `out` has room for it: a byte needs at least one out
+            const uint64_t crs = CarriageReturns(eight);
+            const size_t plain = crs ? static_cast<size_t>(std::countr_zero(crs)) / 8 : 8;
+            o += plain;
+            i += plain;
+            if (plain == 8) continue;
+        }
+        const uint8_t c = in[i++];
+        if (c == '\r') o = CarriageReturn(in, i, count, pendingCr, o);
+        else *o++ = static_cast<char>(c);
+    }
+    return size_t(o - out);
+}
+
+// The bytes transcoded, and the CRs as above: the runs between CRs go to EncodeUtf8.
+size_t TranslateUtf8(const uint8_t* in, size_t count, bool& pendingCr, char* out) {
+    char* o = out;
+    for (size_t i = 0; i < count;) {
+        auto* cr = static_cast<const uint8_t*>(std::memchr(in + i, '\r', count - i));
+        const size_t end = cr ? size_t(cr - in) : count;
+        o += cp850::EncodeUtf8(in + i, end - i, o);
+        if (!cr) break;
+        i = end + 1;
+        o = CarriageReturn(in, i, count, pendingCr, o);
+    }
+    return size_t(o - out);
+}
+
+}  // namespace
+
+size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pendingCr, char* out) {
     if (count == 0) return 0;
+    char* o = out;
     if (pendingCr) {
         if (in[0] != '\n') *o++ = '\r';  // followed by LF, the pair is that LF
         pendingCr = false;
     }
-    size_t i = 0;
-    while (i < count) {
-        auto* cr = static_cast<const uint8_t*>(std::memchr(in + i, '\r', count - i));
-        size_t end = cr ? size_t(cr - in) : count;
-        if (utf8) {
-            o += cp850::EncodeUtf8(in + i, end - i, o);
-        } else {
-            std::memcpy(o, in + i, end - i);
-            o += end - i;
-        }
-        if (!cr) break;
-        i = end + 1;
-        if (i == count) {
-            pendingCr = true;
-            break;
-        }
-        if (in[i] != '\n') *o++ = '\r';  // a lone CR is kept; a pair's LF goes out with the next run
-    }
-    return size_t(o - out);
+    return size_t(o - out) + (utf8 ? TranslateUtf8 : TranslateCrLf)(in, count, pendingCr, o);
 }
 
 void Open() {
@@ -281,15 +333,11 @@ bool Utf8Locale() {
 }
 
 void Write(const uint8_t* bytes, size_t count) {
-    const bool utf8 = TranscodeUtf8(bytes, count);
-    const size_t expansion = utf8 ? 3 : 1;
+    const bool utf8 = OutputTranscodes(bytes, count);
     while (count > 0) {
-        size_t room = kOutCapacity - gOutSize;
-        if (room < 4 * 1024) {
-            WriteBatch();
-            room = kOutCapacity;
-        }
-        size_t take = std::min(count, (room - 1) / expansion);
+        if (kOutCapacity - gOutSize < 4 * 1024) WriteBatch();
+        const size_t room = kOutCapacity - gOutSize - 1;
+        const size_t take = std::min(count, utf8 ? room / 3 : room);
         const size_t made = TranslateForStream(bytes, take, utf8, gPendingCr, gOut + gOutSize);
         if (gStdoutIsTerminal) FollowOutput(gOut + gOutSize, made);
         gOutSize += made;

@@ -25,40 +25,58 @@ void AppendBlanks(OutputBuffer& out, uint64_t n) {
     out.append(kBlanks, n);
 }
 
-// While a colour is in force the characters go into the console's cells, each with its own
-// attribute; otherwise they are written to the byte stream.
-void WritePending(const std::vector<uint8_t>& chars, const std::vector<uint16_t>& attributes) {
-    if (gCells.outFlags & kConsoleWrite)
-        console::WriteCells(chars.data(), attributes.data(), chars.size(),
-                            static_cast<uint16_t>(gCells.consoleAttributes), ScreenState());
-    else
-        console::Write(chars.data(), chars.size());
-}
-
 }  // namespace
 
-// A text of any length goes through in pieces, so the buffer never holds much more than kSpillAt.
+// While a colour is in force the characters go into the console's cells, each with its own
+// attribute; otherwise they are written to the byte stream.
+void OutputBuffer::writePending() const {
+    if (!(gCells.outFlags & kConsoleWrite)) return console::Write(chars_.data(), chars_.size());
+    std::vector<uint16_t> attributes(chars_.size());
+    for (size_t k = 0; k < colours_.size(); ++k) {
+        const size_t end = k + 1 < colours_.size() ? colours_[k + 1].from : chars_.size();
+        std::fill(attributes.begin() + static_cast<ptrdiff_t>(colours_[k].from),
+                  attributes.begin() + static_cast<ptrdiff_t>(end), colours_[k].colour);
+    }
+    console::WriteCells(chars_.data(), attributes.data(), chars_.size(),
+                        static_cast<uint16_t>(gCells.consoleAttributes), ScreenState());
+}
+
+// A new run where the colour changed since the last characters (or takes over an empty one).
+void OutputBuffer::noteColour() {
+    const uint16_t colour = static_cast<uint16_t>(gCells.currentColour);
+    if (!colours_.empty() && colours_.back().colour == colour) return;
+    if (!colours_.empty() && colours_.back().from == chars_.size()) colours_.back().colour = colour;
+    else colours_.push_back({chars_.size(), colour});
+}
+
 void OutputBuffer::append(const uint8_t* chars, size_t n) {
     if (n == 0) return;
     gCells.outFlags |= kShown;
     if (gCells.outFlags & kColourOverride) gCells.outFlags |= kConsoleWrite;
+    if (chars_.size() + n >= kSpillAt) [[unlikely]] return appendInPieces(chars, n);
+    noteColour();
+    chars_.insert(chars_.end(), chars, chars + n);
+}
+
+// A text of any length goes through in pieces, so the buffer never holds much more than kSpillAt.
+void OutputBuffer::appendInPieces(const uint8_t* chars, size_t n) {
     for (;;) {
         const size_t take = std::min(n, kSpillAt - std::min(chars_.size(), kSpillAt - 1));
+        noteColour();
         chars_.insert(chars_.end(), chars, chars + take);
-        attributes_.resize(chars_.size(), static_cast<uint16_t>(gCells.currentColour));
         chars += take;
         n -= take;
-        if (chars_.size() < kSpillAt) [[likely]] return;
+        if (chars_.size() < kSpillAt) return;
         spill();
         if (n == 0) return;
     }
 }
 
 void OutputBuffer::spill() {
-    WritePending(chars_, attributes_);
+    writePending();
     written_ += chars_.size();
     chars_.clear();
-    attributes_.clear();
+    colours_.clear();
 }
 
 // A column inside the pending text cuts it there; text already spilled cannot be taken back.
@@ -66,7 +84,7 @@ void OutputBuffer::padToColumn(uint64_t column) {
     if (column <= length()) {
         size_t keep = column > written_ ? column - written_ : 0;
         chars_.resize(keep);
-        attributes_.resize(keep);
+        while (!colours_.empty() && colours_.back().from >= keep) colours_.pop_back();
         return;
     }
     AppendBlanks(*this, column - length());
@@ -77,10 +95,10 @@ void OutputBuffer::padToNextStop() { AppendBlanks(*this, 8 - length() % 8); }
 void OutputBuffer::flush(uint16_t terminator) {
     uint8_t ending[2];
     size_t endingLength = 0;
-    for (uint8_t c : {static_cast<uint8_t>(terminator >> 8), static_cast<uint8_t>(terminator)})
-        if (c) ending[endingLength++] = c;
+    if (terminator >> 8) ending[endingLength++] = static_cast<uint8_t>(terminator >> 8);
+    if (terminator & 0xFF) ending[endingLength++] = static_cast<uint8_t>(terminator);
     if (gCells.outFlags & kConsoleWrite) {
-        WritePending(chars_, attributes_);
+        writePending();
         console::Write(ending, endingLength);
     } else if (reportedText_ != kNoReport) {   // an error report: standard error, on a line of its own
         console::WriteErrorReport(std::string_view(reinterpret_cast<const char*>(chars_.data()), reportedText_),
@@ -89,30 +107,32 @@ void OutputBuffer::flush(uint16_t terminator) {
         chars_.insert(chars_.end(), ending, ending + endingLength);
         console::Write(chars_.data(), chars_.size());
     }
-    chars_.clear();
-    attributes_.clear();
-    if (chars_.capacity() > kKeep) {
-        std::vector<uint8_t>().swap(chars_);
-        std::vector<uint16_t>().swap(attributes_);
-    }
-    written_ = 0;
-    reportedText_ = kNoReport;
+    clear();
     gCells.outFlags &= static_cast<uint8_t>(~kConsoleWrite);
 }
 
 void OutputBuffer::replaceWith(std::string_view message, const uint8_t* text, size_t n) {
     discard();
+    noteColour();
     chars_.assign(message.begin(), message.end());
     chars_.insert(chars_.end(), text, text + n);
     reportedText_ = message.size();
-    attributes_.resize(chars_.size(), static_cast<uint16_t>(gCells.currentColour));
 }
 
 void OutputBuffer::discard() {
     chars_.clear();
-    attributes_.clear();
+    colours_.clear();
     written_ = 0;
     reportedText_ = kNoReport;
+}
+
+// Empty again, with more room than kKeep given back.
+void OutputBuffer::clear() {
+    discard();
+    if (chars_.capacity() > kKeep) {
+        std::vector<uint8_t>().swap(chars_);
+        std::vector<ColourRun>().swap(colours_);
+    }
 }
 
 OutputBuffer gOutput;

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +21,6 @@ public:
 
     // The pending characters (for tests and the console-write path).
     std::string_view pending() const { return {reinterpret_cast<const char*>(chars_.data()), chars_.size()}; }
-    const uint16_t* attributes() const { return attributes_.data(); }
 
     // Characters pending since the last flush.
     uint64_t length() const { return written_ + chars_.size(); }
@@ -39,10 +37,21 @@ public:
     void discard();
 
 private:
+    void appendInPieces(const uint8_t* chars, size_t n);
+    void writePending() const;
     void spill();
+    void clear();
+
+    // The characters' colours, as runs: the colour of every character from `from` on, up to the
+    // next run. Most output never changes colour, so it keeps one run rather than one per character.
+    struct ColourRun {
+        size_t from;
+        uint16_t colour;
+    };
+    void noteColour();
 
     std::vector<uint8_t> chars_;
-    std::vector<uint16_t> attributes_;
+    std::vector<ColourRun> colours_;
     uint64_t written_ = 0;   // characters of this batch already handed to the console (very long output)
     static constexpr size_t kNoReport = SIZE_MAX;
     size_t reportedText_ = kNoReport;   // in an error report, where the text from the input starts

@@ -89,6 +89,24 @@ TEST(Display, TextFormatTies) {
     });
 }
 
+// The default format at and near ties of its sixth digit, where the quick way leaves the
+// rounding to the exact one: ties go up, and a value just below one stays below.
+TEST(Display, DefaultFormatAtTies) {
+    ExpectShownInBothModes({
+        {"123456.5", "123457"},
+        {"12345.25", "12345.3"},
+        {"-1234.125", "-1234.13"},
+        {"1 1024 /", "0.000976563"},
+        {"999999.5", "1E+006"},
+        {"0.9999995", "1"},
+        {"9.999995E-5", "0.0001"},
+        {"9.9999949999999E-6", "9.99999E-006"},
+        {"2.0000005", "2"},
+        {"1.0000005E300", "1E+300"},
+        {"0.00001", "1E-005"},
+    });
+}
+
 // msvcrt writes 17 significant digits and pads the rest with zeros.
 TEST(Display, TextFormatSignificantDigits) {
     ExpectShownInBothModes({

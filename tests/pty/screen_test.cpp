@@ -229,6 +229,10 @@ TEST(Screen, ColouredTextInCells) {
         {"COLOR:12 OUT:\"c\" COLOR:0x1F OUT:\"d\"", "cd", "rw"},
         {"OUT:\"e\" COLOR:12 OUT:\"f\"", "ef", "dr"},
         {"COLOR:12 5", "5", "r"},
+        // a tab stop inside the pending text cuts its colours with it
+        {"OUT:\"ab\" COLOR:12 OUT:\"cd\" TAB:1 OUT:\"e\"", "ae", "dr"},
+        {"OUT:\"ab\" COLOR:12 OUT:\"cd\" TAB:3 COLOR OUT:\"e\"", "abce", "ddrd"},
+        {"COLOR:12 OUT:\"ab\" COLOR OUT:\"cd\" TAB:1 COLOR:12 OUT:\"e\"", "ae", "rr"},
         // the cursor stands right after placed text
         {"COLOR:12 OUT:\"gh\" PRINT:0 COLOR OUT:\"i\"", "ghi", "rrd"},
         {"COLOR:12 OUT:\"jk\" PRINT:0 OUT:\"l\"", "jkl", "rrr"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace zuq {
@@ -51,6 +52,23 @@ TEST(KeywordTableTest, LongerSpellingsAndCaseMeetTheirRow) {
 TEST(KeywordTableTest, AbsentKeysAreNotFound) {
     for (const char* name : {"FOO", "ZUQ", "FIXX", "OU", "HPS", "CLS ", "PRI", ""})
         EXPECT_EQ(FindKeyword(Key(name)), nullptr) << '"' << name << '"';
+}
+
+// Every row is found by its own key, and a key of no row by none, whatever the hash makes of it:
+// the lookup answers as a scan of the rows does.
+TEST(KeywordTableTest, LookupAnswersAsAScanOfTheRows) {
+    const std::span<const Keyword> rows = Keywords();
+    for (const Keyword& k : rows) EXPECT_EQ(FindKeyword(Key(k.spelling)), &k) << k.spelling;
+    std::mt19937 random(5);
+    for (int i = 0; i < 200000; ++i) {
+        std::string letters;   // half the keys made of letters and '#', '^', '/', the others of any bytes
+        for (size_t n = 1 + random() % 4; letters.size() < n;) letters += "ABCDEFGHIJKLMNOPQRSTUVWXYZ#^/"[random() % 29];
+        const uint32_t key = i % 2 ? static_cast<uint32_t>(random()) : Key(letters);
+        const Keyword* scanned = nullptr;
+        for (const Keyword& k : rows)
+            if (Key(k.spelling) == key) scanned = &k;
+        ASSERT_EQ(FindKeyword(key), scanned) << std::hex << key;
+    }
 }
 
 TEST(KeywordTableTest, OperatorCharacters) {

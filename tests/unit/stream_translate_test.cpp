@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,42 @@ TEST(StreamTranslateTest, TranscodesOnlyUnderUtf8) {
     EXPECT_EQ(Translate(chunks, false), "Funci\xA2n\n\xC9\xCD\xBB");
     const std::string high = AllHighBytes();
     EXPECT_EQ(Translate({high}, true), ToUtf8(high));
+}
+
+// The stream's bytes as the rules say them, byte by byte over the whole text: each CR LF is its
+// LF, any other CR stays, and under UTF-8 each byte is transcoded.
+std::string Model(const std::string& text, bool utf8) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += utf8 ? ToUtf8(text.substr(i, 1)) : text.substr(i, 1);
+    }
+    return out;
+}
+
+// Texts of up to 40 bytes, CRs, LFs and bytes beyond ASCII at every offset from the eight-byte
+// steps, cut into chunks anywhere: the same bytes as the model, with a CR held at the end only
+// when the text ends in one.
+TEST(StreamTranslateTest, AnyTextInAnyChunksAsTheModel) {
+    std::mt19937 random(8);
+    const char alphabet[] = {'a', '7', '\r', '\n', '\xA2', '\xC9', ' ', '\0'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (size_t n = random() % 41; text.size() < n;) text += alphabet[random() % sizeof alphabet];
+        std::vector<std::string> chunks;
+        for (size_t at = 0; at < text.size();) {
+            const size_t n = random() % 3 == 0 ? text.size() - at : random() % (text.size() - at + 1);
+            chunks.push_back(text.substr(at, n));
+            at += n;
+        }
+        for (const bool utf8 : {false, true}) {
+            bool held = false;
+            std::string got = Translate(chunks, utf8, &held);
+            EXPECT_EQ(held, !text.empty() && text.back() == '\r');
+            if (held) got += '\r';   // as the flush at the end writes it
+            EXPECT_EQ(got, Model(text, utf8)) << testing::PrintToString(chunks) << (utf8 ? " UTF-8" : "");
+        }
+    }
 }
 
 }  // namespace

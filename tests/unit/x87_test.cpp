@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "compiler/code_buffer.h"
 #include "console/screen.h"
@@ -263,6 +265,51 @@ TEST_F(X87Test, ScaleLiteral) {
     // m is rounded to a double under the rounding control: 2^53 + 1 goes down to 2^53 or up to 2^53 + 2.
     const int64_t m = (int64_t{1} << 53) + 1;
     EXPECT_LT(ScaleLiteral(m, 1, kDown).asDouble, ScaleLiteral(m, 1, kUp).asDouble);
+}
+
+// FST m64 itself under a control word, for the narrowing to be held to.
+double StoredAsDouble(const Extended& x, uint16_t controlWord) {
+    uint8_t bytes[10];
+    x.toBytes(bytes);
+    uint16_t saved;
+    double d;
+    asm volatile("fnstcw %0\n\tfldcw %2\n\tfldt %3\n\tfstpl %1\n\tfldcw %0"
+                 : "=m"(saved), "=m"(d)
+                 : "m"(controlWord), "m"(bytes));
+    return d;
+}
+
+// Every rounding control and precision, values across the whole double range and just beyond it,
+// and the cut-off bits at and around the half (ties to even both ways, the carry out of 1.11...1):
+// the bits of FST m64.
+TEST_F(X87Test, NarrowingToDoubleIsTheStoreOfTheUnit) {
+    std::mt19937_64 random(11);
+    std::vector<Extended> values;
+    for (const uint16_t exponent : {1, 16383 - 1026, 16383 - 1023, 16383 - 1022, 16383 - 1021, 16383, 16383 + 1022,
+                                    16383 + 1023, 16383 + 1024, 0x7FFE})
+        for (const uint64_t cut : {0x000, 0x001, 0x3FF, 0x400, 0x401, 0x7FF})
+            for (const uint64_t kept : {uint64_t{1} << 52, (uint64_t{1} << 52) + 1, (uint64_t{1} << 53) - 1,
+                                        (uint64_t{1} << 53) - 2, (random() >> 11) | uint64_t{1} << 52})
+                for (const uint16_t sign : {0, 0x8000})
+                    values.push_back({kept << 11 | cut, static_cast<uint16_t>(sign | exponent)});
+    for (int i = 0; i < 20000; ++i) {
+        const uint16_t exponent = static_cast<uint16_t>(16383 - 1030 + random() % 2060);
+        values.push_back({random() | uint64_t{1} << 63, static_cast<uint16_t>((random() & 0x8000) | exponent)});
+    }
+    values.push_back({0, 0});
+    values.push_back({0, 0x8000});
+    for (const uint16_t rounding : {kNearest, kDown, kUp, kChop}) {
+        for (const uint16_t precision : {0x0000, 0x0200, 0x0300}) {
+            const uint16_t controlWord = static_cast<uint16_t>((rounding & ~kPrecisionField) | precision);
+            int wrong = 0;
+            for (const Extended& x : values) {
+                const double got = RoundToDouble(x, controlWord), want = StoredAsDouble(x, controlWord);
+                if (std::memcmp(&got, &want, 8) != 0 && ++wrong <= 5)
+                    ADD_FAILURE() << std::hex << x.signExponent << "_" << x.significand << " under " << controlWord
+                                  << ": " << got << " for " << want;
+            }
+        }
+    }
 }
 
 TEST_F(X87Test, NarrowingFollowsTheRoundingControl) {
