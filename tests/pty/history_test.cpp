@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "screen_checks.h"
 #include "terminal.h"
 
 namespace zuq::test {
@@ -42,11 +43,6 @@ struct StateHome {
 int Mode(const std::filesystem::path& p) {
     struct stat st{};
     return ::stat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
-
-::testing::AssertionResult Shows(Terminal& t, const std::string& text) {
-    if (t.waitFor(text)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screen never showed [" << text << "]:\n" << t.screen();
 }
 
 TEST(History, KeptAcrossSessions) {

@@ -6,17 +6,11 @@
 
 #include <string>
 
+#include "screen_checks.h"
 #include "terminal.h"
 
 namespace zuq::test {
 namespace {
-
-::testing::AssertionResult Enter(Terminal& t, const std::string& line, const std::string& until) {
-    t.type(line + "\r");
-    if (t.waitFor(until)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "after [" << line << "] the screen never showed [" << until << "]:\n"
-                                         << t.screen();
-}
 
 // Hidden, as an underline, and the editor's modes in force: what a signal has to undo.
 void HideTheCursor(Terminal& t) {

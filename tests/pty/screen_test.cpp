@@ -8,24 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "screen_checks.h"
 #include "terminal.h"
 
 namespace zuq::test {
 namespace {
-
-// Types a line and waits for `until`: text that only the line's own output brings, never its
-// echo or the screen before it.
-::testing::AssertionResult Enter(Terminal& t, const std::string& line, const std::string& until) {
-    t.type(line + "\r");
-    if (t.waitFor(until)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "after [" << line << "] the screen never showed [" << until << "]:\n"
-                                         << t.screen();
-}
-
-::testing::AssertionResult Started(Terminal& t) {
-    if (t.waitFor("ZUQ: ")) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no prompt:\n" << t.screen();
-}
 
 // A cell's colours: palette indices, or -1 for the terminal's default.
 struct Colour {

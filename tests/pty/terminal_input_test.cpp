@@ -7,20 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "screen_checks.h"
 #include "terminal.h"
 
 namespace zuq::test {
 namespace {
-
-::testing::AssertionResult Started(Terminal& t) {
-    if (t.waitFor("ZUQ: ")) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no prompt:\n" << t.screen();
-}
-
-::testing::AssertionResult Shows(Terminal& t, const std::string& text, int timeoutMs = 5000) {
-    if (t.waitFor(text, timeoutMs)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screen never showed [" << text << "]:\n" << t.screen();
-}
 
 size_t Count(const std::string& in, const std::string& what) {
     size_t n = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "screen_checks.h"
 #include "terminal.h"
 
 namespace zuq::test {
@@ -16,22 +17,18 @@ bool TestingWindows() {
     return platform && std::string(platform) == "windows";
 }
 
+// Wine takes its time.
+constexpr int kWaitMs = 20000;
+
 // Wine's console takes the keys one by one only once the program first reads them: keys typed
 // before that would be echoed and cooked by the terminal driver.
 ::testing::AssertionResult Ready(Terminal& t) {
-    if (!t.waitFor("ZUQ: ", 20000)) return ::testing::AssertionFailure() << "no prompt:\n" << t.screen();
+    if (auto started = Started(t, kWaitMs); !started) return started;
     for (int waited = 0; t.canonical(); waited += 20) {
         if (waited > 10000) return ::testing::AssertionFailure() << "the console never took the keys";
         t.pump(20);
     }
     return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult Enter(Terminal& t, const std::string& line, const std::string& until) {
-    t.type(line + "\r");
-    if (t.waitFor(until, 20000)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "after [" << line << "] the screen never showed [" << until << "]:\n"
-                                         << t.screen();
 }
 
 class WindowsConsole : public testing::Test {
@@ -45,8 +42,8 @@ TEST_F(WindowsConsole, LinesAtThePrompt) {
     Terminal t;
     ASSERT_TRUE(Ready(t));
     EXPECT_EQ(t.row(0), "ZUQ.exe version 1.0");
-    EXPECT_TRUE(Enter(t, "4 5 + 6 7 + /", "0.692308"));
-    EXPECT_TRUE(Enter(t, "2 FOO", "Función indefinida: FOO"));
+    EXPECT_TRUE(Enter(t, "4 5 + 6 7 + /", "0.692308", kWaitMs));
+    EXPECT_TRUE(Enter(t, "2 FOO", "Función indefinida: FOO", kWaitMs));
     t.type("EXIT\r");
     ASSERT_TRUE(t.waitForExit(20000));
     EXPECT_EQ(t.exitStatus(), 3);
@@ -56,7 +53,7 @@ TEST_F(WindowsConsole, LinesAtThePrompt) {
 TEST_F(WindowsConsole, ClearInColour) {
     Terminal t;
     ASSERT_TRUE(Ready(t));
-    ASSERT_TRUE(Enter(t, "COLOR:0x1F CLS", "-1.#UND"));
+    ASSERT_TRUE(Enter(t, "COLOR:0x1F CLS", "-1.#UND", kWaitMs));
     t.pump(300);
     EXPECT_EQ(t.row(0).rfind("-1.#UND", 0), 0u) << t.screen();
     const Terminal::Cell first = t.cell(0, 0), blank = t.cell(10, 40);
@@ -70,7 +67,7 @@ TEST_F(WindowsConsole, ClearInColour) {
 TEST_F(WindowsConsole, ColoursAndPositions) {
     Terminal t;
     ASSERT_TRUE(Ready(t));
-    ASSERT_TRUE(Enter(t, "CLS CURSOR:5:10 OUT:\"x\" PRINT COLOR:12 OUT:\"rojo\"", "rojo"));
+    ASSERT_TRUE(Enter(t, "CLS CURSOR:5:10 OUT:\"x\" PRINT COLOR:12 OUT:\"rojo\"", "rojo", kWaitMs));
     t.pump(300);
     EXPECT_EQ(t.row(5), std::string(10, ' ') + "x") << t.screen();
     const size_t at = t.screen().find("rojo");
@@ -86,10 +83,10 @@ TEST_F(WindowsConsole, ColoursAndPositions) {
 TEST_F(WindowsConsole, CursorHiddenAndShown) {
     Terminal t;
     ASSERT_TRUE(Ready(t));
-    ASSERT_TRUE(Enter(t, "CURSOR:0 7", "7"));
+    ASSERT_TRUE(Enter(t, "CURSOR:0 7", "7", kWaitMs));
     t.pump(300);
     EXPECT_FALSE(t.cursorVisible());
-    ASSERT_TRUE(Enter(t, "CURSOR:1 8", "8"));
+    ASSERT_TRUE(Enter(t, "CURSOR:1 8", "8", kWaitMs));
     t.pump(300);
     EXPECT_TRUE(t.cursorVisible());
 }
