@@ -16,7 +16,10 @@ wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 WINEPREFIX=$(mktemp -d)/wine
 export WINEPREFIX WINEDEBUG=-all
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$(dirname "$WINEPREFIX")"' EXIT
-wineserver -p </dev/null >/dev/null 2>&1 || true
+# Persistent: a server that went away after an idle moment would be started again by a test's
+# program, and hold that test's output open.
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1
 "$wine64" wineboot -i </dev/null >/dev/null 2>&1 || true   # a missing desktop is no failure
 
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
