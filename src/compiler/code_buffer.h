@@ -56,10 +56,11 @@ public:
 
         bool needsRoom() const { return at > roomEnd; }
         // Appends the operation's variant for the stack mode, `values` written into its patch sites.
-        // The first time the run uses the operation, its templates are made.
+        // Its templates are made already: this is the line compiler's loop, which emits only the
+        // operations made before the first line (MakeLineCompilerOps).
         void emit(Op op, const uint32_t* values = nullptr) {
             const Template& t = variants[static_cast<size_t>(op)];
-            if (!t.code) [[unlikely]] MakeTemplates(op);
+            assert(t.code);
             Copy(at, t, values);
             at += t.size;
             if (op == Op::HpStack) [[unlikely]]
@@ -79,7 +80,9 @@ public:
         mode_ = ModeOf(e.variants);
     }
 
+    // The same for any operation, made the first time the run uses it.
     void emit(Op op, const uint32_t* values = nullptr) {
+        if (!Variants(mode_)[static_cast<size_t>(op)].code) [[unlikely]] MakeTemplates(op);
         Emitter e = emitter();
         e.emit(op, values);
         adopt(e);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "console/console_host.h"
+#include "compiler/compile_line.h"
 #include "console/screen.h"
 #include "driver/exit_code.h"
 #include "engine/cells.h"
@@ -55,8 +56,8 @@ void StartUp() {
     RefreshScreenInfo(false);
     gCells.currentColour = ScreenState().attributes;
 
-    // No code is made here but what every run uses: templates, routines and entries are made the
-    // first time they are needed (code_maker.h).
+    // Templates, routines and entries are made the first time they are needed (code_maker.h); the
+    // only code made here is what every line needs.
     IndexCatalogue();
     switch (gCode.open(kRoutineRoom)) {
     case CodeMemory::Failure::None: break;
@@ -71,6 +72,8 @@ void StartUp() {
     SelectRandomSource();
 
     // The first line that runs begins with the prologue; the reset after each line discards it.
+    LineEntry();
+    MakeLineCompilerOps();
     gCode.beginLine(StackMode::EightLevel);
     gCode.emit(Op::Prologue);
 }

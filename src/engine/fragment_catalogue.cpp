@@ -135,6 +135,7 @@ void IndexCatalogue() {
 }
 
 void MakeTemplates(Op op) {
+    if (Slot(StackMode::EightLevel, op).code) return;
     const Operation& row = OperationOf(op);
     FragmentAsm& a = Assembler();
     const Conventions& hp = HpConventions(a);

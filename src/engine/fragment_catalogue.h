@@ -32,8 +32,8 @@ static_assert(sizeof(Template) == 24);
 // error). Once, before anything is made.
 void IndexCatalogue();
 
-// Makes the row's two templates and the routines they call; aborts with a message naming the row
-// when it fails to assemble (a programming error).
+// Makes the row's two templates and the routines they call, unless they are made; aborts with a
+// message naming the row when it fails to assemble (a programming error).
 [[gnu::noinline]] void MakeTemplates(Op op);
 void MakeEveryTemplate();
 

@@ -96,7 +96,8 @@ const EntryRow kLineEntry{&gLineEntry, AssembleLineEntry};
 // The switch between C++ and compiled code.
 extern constinit const Subsystem kHostCalls{{}, kRoutines};
 
-void RunLine(const uint8_t* code) { Callable<void (*)(const uint8_t*)>(LineEntry())(code); }
+// The entry is made at start-up (LineEntry), so a line's run asks nothing.
+void RunLine(const uint8_t* code) { Callable<void (*)(const uint8_t*)>(gLineEntry)(code); }
 const uint8_t* LineEntry() { return EntryPoint(kLineEntry); }
 
 }  // namespace zuq

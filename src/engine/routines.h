@@ -25,7 +25,8 @@ Fn Callable(const uint8_t* address) {
 // Runs compiled code: restores the calculator's x87 state, calls `code` with the base register
 // set, and saves the state again, leaving the x87 unit empty with the default control word.
 void RunLine(const uint8_t* code);
-// The entry RunLine calls, a C++ function `void (const uint8_t* code)`.
+// The entry RunLine calls, a C++ function `void (const uint8_t* code)`, made by the first call of
+// this (start-up's).
 const uint8_t* LineEntry();
 
 }  // namespace zuq
