@@ -9,11 +9,10 @@
 // Memory (code_memory.h): one object, run through a read-execute view, so no page is ever writable
 // and executable at once and nothing is flipped per line. It starts with the routines' room, where
 // each routine is written once, when first needed (code_maker.h), and never through a view that
-// stays. Lines start in a ring after it, which is
-// written through a read-write view of the same pages. Code that runs past the ring is staged
-// in plain memory and copied in: the kernel makes those pages as it copies, at half the cost of
-// pages first touched through a view. Code is never relocated: it refers to the routines through
-// the shared record and to itself only relatively.
+// stays. Lines start in a ring after it, which is written through a read-write view of the same
+// pages. Code that runs past the ring is staged in plain memory and copied in: the kernel makes
+// those pages as it copies, at half the cost of pages first touched through a view. Code is never
+// relocated: it refers to the routines through the shared record and to itself only relatively.
 #pragma once
 
 #include <cassert>
@@ -56,8 +55,8 @@ public:
 
         bool needsRoom() const { return at > roomEnd; }
         // Appends the operation's variant for the stack mode, `values` written into its patch sites.
-        // Its templates are made already: this is the line compiler's loop, which emits only the
-        // operations made before the first line (MakeLineCompilerOps).
+        // Its templates must be made: the line compiler's loop emits only those made before the
+        // first line (MakeLineCompilerOps), and CodeBuffer::emit makes any other first.
         void emit(Op op, const uint32_t* values = nullptr) {
             const Template& t = variants[static_cast<size_t>(op)];
             assert(t.code);

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <new>
 
-#include "console/console_host.h"
 #include "compiler/compile_line.h"
+#include "console/console_host.h"
 #include "console/screen.h"
 #include "driver/exit_code.h"
 #include "engine/cells.h"
@@ -56,8 +56,8 @@ void StartUp() {
     RefreshScreenInfo(false);
     gCells.currentColour = ScreenState().attributes;
 
-    // Templates, routines and entries are made the first time they are needed (code_maker.h); the
-    // only code made here is what every line needs.
+    // Templates, routines and entries are made the first time they are needed (code_maker.h):
+    // here, the constants' entry, which runs now, and what every line needs.
     IndexCatalogue();
     switch (gCode.open(kRoutineRoom)) {
     case CodeMemory::Failure::None: break;
@@ -71,9 +71,9 @@ void StartUp() {
     InitialiseX87Image();
     SelectRandomSource();
 
-    // The first line that runs begins with the prologue; the reset after each line discards it.
     LineEntry();
     MakeLineCompilerOps();
+    // The first line that runs begins with the prologue; the reset after each line discards it.
     gCode.beginLine(StackMode::EightLevel);
     gCode.emit(Op::Prologue);
 }

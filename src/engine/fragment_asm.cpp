@@ -77,7 +77,7 @@ uint32_t HostNumber(HostRoutine routine) {
     throw Xbyak::Error(Xbyak::ERR_INTERNAL);
 }
 
-// Routines first, then rows: the order in which assembling everything at once met them.
+// Every routine row first, then every operation row, each in the subsystems' order.
 void NumberHostRoutines() {
     for (const Subsystem* subsystem : Subsystems())
         for (const RoutineRow& row : subsystem->routines) Number(row.host);
