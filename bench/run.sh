@@ -4,7 +4,7 @@
 # Targets:
 #   batch        zuq no slower than the C floor (zuq/floor <= 1), within 1.3x the fast floor
 #   mixed batch  zuq within 1.3x the fast floor with libm
-#   start-up     zuq no slower than dc   (zuq/dc <= 1)
+#   start-up     zuq no slower than dc   (zuq/dc <= 1), within 1.03x /bin/true in pairs
 #   long line    at most 8 ns per token, start-up removed; a million tokens within 10% of that
 # Sizes can be changed through the environment: BATCH_LINES, START_RUNS, LONG_TERMS, LONG_REPEAT,
 # MILLION_TERMS.
@@ -191,6 +191,8 @@ startup() {
   row "/bin/true" "$(calc "$tru * 1e3" 3)" "ms/start"
   if [[ -n $dc ]]; then row "dc -e '4 5 + 6 7 + / p'" "$(calc "$dc * 1e3" 3)" "ms/start"; else row "dc" "-" "" "not installed"; fi
   row "zuq/true" "$(calc "$zuq / $tru")" "x"
+  row "zuq/true, run in pairs" "$(calc "$(paired_ratio "$START_RUNS" "build/zuq '4 5 + 6 7 + /'" /bin/true)" 3)" "x" \
+    "target <= 1.03 (median of $START_RUNS pairs)"
   if [[ -n $dc ]]; then
     row "zuq/dc" "$(calc "$zuq / $dc")" "x" "target <= 1"
     local diff

@@ -16,14 +16,18 @@ constexpr uint8_t kTrap = 0xCC;   // INT3: code that runs past its end traps at 
 
 }  // namespace
 
-CodeMemory::Failure CodeBuffer::open(const uint8_t* routines, size_t size) {
-    ringStart_ = CodeMemory::RingOffset(size);
-    const CodeMemory::Failure failure = memory_.open(routines, size, ringStart_, kRing, kFirstPage, kTrap);
+CodeMemory::Failure CodeBuffer::open(size_t routineRoom) {
+    ringStart_ = CodeMemory::RingOffset(routineRoom);
+    const CodeMemory::Failure failure = memory_.open(ringStart_, kRing, kFirstPage, kTrap);
     if (failure != CodeMemory::Failure::None) return failure;
     ringCapacity_ = kFirstPage;
     writable_ = memory_.ring();
     used_ = windowOffset_ = ringStart_;
     return failure;
+}
+
+void CodeBuffer::writeRoutine(const uint8_t* bytes, size_t n, size_t offset) {
+    if (!memory_.write(bytes, n, offset)) console::ExitOutOfMemory();
 }
 
 // Each line starts after the previous one, on a fresh cache line, until the ring comes round:

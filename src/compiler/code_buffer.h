@@ -7,12 +7,12 @@
 // carry no mode tests: straight-line code, without branches to mispredict.
 //
 // Memory (code_memory.h): one object, run through a read-execute view, so no page is ever writable
-// and executable at once and nothing is flipped per line. It starts with the run-time routines,
-// written once and never writable through any view. Lines start in a ring after them, which is
-// written through a read-write view of the same pages. Code that runs past the ring is staged
-// in plain memory and copied in: the kernel makes those pages as it copies, at half the cost of
-// pages first touched through a view. Code is never relocated: it refers to the routines through
-// the shared record and to itself only relatively.
+// and executable at once and nothing is flipped per line. It starts with the routines' room, where
+// each routine is written once, when first needed (code_maker.h), and never through a view that
+// stays. Lines start in a ring after it, which is written through a read-write view of the same
+// pages. Code that runs past the ring is staged in plain memory and copied in: the kernel makes
+// those pages as it copies, at half the cost of pages first touched through a view. Code is never
+// relocated: it refers to the routines through the shared record and to itself only relatively.
 #pragma once
 
 #include <cassert>
@@ -28,9 +28,11 @@ namespace zuq {
 
 class CodeBuffer {
 public:
-    // Makes the code memory, with the run-time routines' `size` bytes at its start.
-    CodeMemory::Failure open(const uint8_t* routines, size_t size);
+    // Makes the code memory, with room for `routineRoom` bytes of routines at its start.
+    CodeMemory::Failure open(size_t routineRoom);
     const uint8_t* routines() const { return memory_.routines(); }
+    // Copies a routine's `n` bytes into the room at `offset`; ends the process when it cannot.
+    void writeRoutine(const uint8_t* bytes, size_t n, size_t offset);
 
     // Empties the buffer for the next line, which starts in `mode`.
     void beginLine(StackMode mode);
@@ -41,7 +43,7 @@ public:
         assert(!lent_);
         if (bytes > static_cast<size_t>(windowEnd_ - window_) - (used_ - windowOffset_)) [[unlikely]] grow(bytes);
     }
-    static size_t TokenRoom() { return LongestTemplate() + 64; }
+    static constexpr size_t TokenRoom() { return LongestTemplate() + 64; }
 
     // The write position and the stack mode, held by whoever emits. The line compiler keeps one
     // in registers through a line, where stores of code bytes (which may alias anything) cannot
@@ -53,8 +55,11 @@ public:
 
         bool needsRoom() const { return at > roomEnd; }
         // Appends the operation's variant for the stack mode, `values` written into its patch sites.
+        // Its templates must be made: the line compiler's loop emits only those made before the
+        // first line (MakeLineCompilerOps), and CodeBuffer::emit makes any other first.
         void emit(Op op, const uint32_t* values = nullptr) {
             const Template& t = variants[static_cast<size_t>(op)];
+            assert(t.code);
             Copy(at, t, values);
             at += t.size;
             if (op == Op::HpStack) [[unlikely]]
@@ -74,7 +79,9 @@ public:
         mode_ = ModeOf(e.variants);
     }
 
+    // The same for any operation, made the first time the run uses it.
     void emit(Op op, const uint32_t* values = nullptr) {
+        if (!Variants(mode_)[static_cast<size_t>(op)].code) [[unlikely]] MakeTemplates(op);
         Emitter e = emitter();
         e.emit(op, values);
         adopt(e);

@@ -59,19 +59,18 @@ int AboveStandard(int fd) {
 
 size_t CodeMemory::RingOffset(size_t routineBytes) { return PageRound(routineBytes); }
 
-CodeMemory::Failure CodeMemory::open(const uint8_t* routines, size_t size, size_t ringOffset, size_t ringSize,
-                                     size_t ringMade, uint8_t fill) {
+CodeMemory::Failure CodeMemory::open(size_t ringOffset, size_t ringSize, size_t ringMade, uint8_t fill) {
     fd_ = AboveStandard(memfd_create("zuq-code", MFD_CLOEXEC));
     if (fd_ < 0) return errno == EMFILE || errno == ENFILE ? Failure::Descriptors : Failure::Memory;
     ringOffset_ = ringOffset;
     ringSize_ = ringSize;
-    // One write makes the routines' pages and the ring's first pages; the fill runs from the end
-    // of the routines, so code that runs past its end traps at once.
+    // One write makes the routines' pages and the ring's first pages, all fill, so that code that
+    // runs past its end traps at once. Routines are written over it through the descriptor.
     uint8_t fillPage[kPage];
     std::memset(fillPage, fill, sizeof fillPage);
-    iovec parts[8] = {{const_cast<uint8_t*>(routines), size}};
-    int count = 1;
-    for (size_t left = ringOffset + ringMade - size; left > 0 && count < 8; ++count) {
+    iovec parts[8];
+    int count = 0;
+    for (size_t left = ringOffset + ringMade; left > 0 && count < 8; ++count) {
         const size_t n = left < kPage ? left : kPage;
         parts[count] = {fillPage, n};
         left -= n;

@@ -1,6 +1,6 @@
 // Code memory on Windows: one section of reserved pages, seen through a read-execute view of the
 // whole and a read-write view from the ring on, committed as the code grows. No page is writable
-// and executable through the same view, and the routines before the ring are written once through
+// and executable through the same view, and each routine before the ring is written once through
 // a view that is then gone.
 #include "compiler/code_memory.h"
 
@@ -20,24 +20,34 @@ size_t Round(size_t n, size_t to) { return (n + to - 1) & ~(to - 1); }
 
 bool Commit(void* at, size_t n) { return n == 0 || VirtualAlloc(at, n, MEM_COMMIT, PAGE_READWRITE) != nullptr; }
 
+// `edit` on the section's first `size` bytes, through a read-write view of their own that goes.
+template <class Edit>
+bool ThroughOwnView(HANDLE section, size_t size, Edit edit) {
+    auto* view = static_cast<uint8_t*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, size));
+    if (!view) return false;
+    const bool done = edit(view);
+    UnmapViewOfFile(view);
+    return done;
+}
+
 }  // namespace
 
 size_t CodeMemory::RingOffset(size_t routineBytes) { return Round(routineBytes, kGranularity); }
 
-CodeMemory::Failure CodeMemory::open(const uint8_t* routines, size_t size, size_t ringOffset, size_t ringSize,
-                                     size_t ringMade, uint8_t fill) {
+CodeMemory::Failure CodeMemory::open(size_t ringOffset, size_t ringSize, size_t ringMade, uint8_t fill) {
     ringOffset_ = ringOffset;
     ringSize_ = ringSize;
     section_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_EXECUTE_READWRITE | SEC_RESERVE,
                                   static_cast<DWORD>(kSectionSize >> 32), static_cast<DWORD>(kSectionSize), nullptr);
     if (!section_) return Failure::Memory;
 
-    // The routines, then the fill up to the ring, through a view of their own that goes away.
-    auto* first = static_cast<uint8_t*>(MapViewOfFile(section_, FILE_MAP_WRITE, 0, 0, ringOffset));
-    if (!first || !Commit(first, ringOffset)) return Failure::Memory;
-    std::memcpy(first, routines, size);
-    std::memset(first + size, fill, ringOffset - size);
-    UnmapViewOfFile(first);
+    // The routines' room, all fill until routines are written over it.
+    const bool filled = ThroughOwnView(section_, ringOffset, [&](uint8_t* room) {
+        if (!Commit(room, ringOffset)) return false;
+        std::memset(room, fill, ringOffset);
+        return true;
+    });
+    if (!filled) return Failure::Memory;
 
     routines_ = static_cast<const uint8_t*>(MapViewOfFile(section_, FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, 0));
     ring_ = static_cast<uint8_t*>(MapViewOfFile(section_, FILE_MAP_WRITE, static_cast<DWORD>(uint64_t(ringOffset) >> 32),
@@ -54,8 +64,15 @@ bool CodeMemory::makeRing(size_t from, size_t to, uint8_t fill) {
     return true;
 }
 
-// Past the ring, through the same read-write view, committed first.
+// A routine through a view of its own; past the ring through the ring's read-write view,
+// committed first.
 bool CodeMemory::write(const uint8_t* bytes, size_t n, size_t offset) {
+    if (offset < ringOffset_) {
+        return ThroughOwnView(section_, ringOffset_, [&](uint8_t* room) {
+            std::memcpy(room + offset, bytes, n);
+            return true;
+        });
+    }
     const size_t at = offset - ringOffset_;
     if (at + n > linesSize_) return false;
     const size_t first = at & ~(kPage - 1);

@@ -11,11 +11,12 @@
 namespace zuq {
 namespace {
 
-// What a token's first character makes of it (blanks before it are skipped).
-enum class Start : uint8_t { Invalid, End, Minus, Digit, Letter, Operator };
+// What a token's first character makes of it; blanks before it are skipped.
+enum class Start : uint8_t { Invalid, End, Minus, Digit, Letter, Operator, Blank };
 
 constexpr auto kStart = [] {
     std::array<Start, 256> t{};
+    t[' '] = t['\t'] = Start::Blank;
     t[0] = t['"'] = Start::End;
     t['-'] = Start::Minus;
     t['+'] = t['*'] = t['/'] = Start::Operator;
@@ -93,7 +94,14 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
     return p;
 }
 
+constexpr Op kOwnOps[] = {Op::Return,     Op::LoadInt16, Op::LoadInt32, Op::LoadInt64, Op::LoadDouble,
+                          Op::LoadExtended, Op::Add,  Op::Subtract,  Op::Multiply,  Op::Divide};
+
 }  // namespace
+
+void MakeLineCompilerOps() {
+    for (Op op : kOwnOps) MakeTemplates(op);
+}
 
 // The text position and the emitter stay in registers through the line: stores of code bytes may
 // alias anything in memory, and each would make the compiler read them again from there.
@@ -113,8 +121,8 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
             code.reserve(CodeBuffer::TokenRoom());
             out = code.emitter();
         }
-        while (*p == ' ' || *p == '\t') ++p;
-        const Start start = kStart[*p];
+        Start start = kStart[*p];
+        while (start == Start::Blank) start = kStart[*++p];
         // Numbers and operators first, by tests that the processor predicts from the tokens
         // before (a jump table's one indirect jump is predicted worse).
         if (start == Start::Digit && !DigitStartsKeyword(p)) {

@@ -14,4 +14,9 @@ namespace zuq {
 // decoded in place, so the text is modified.
 Error CompileLine(uint8_t* text, CodeBuffer& code);
 
+// Makes the operations the compiler emits itself (number literals, the four operators, the return)
+// before the first line, so that its loop emits them without asking whether they are made. Every
+// other operation comes from a keyword or a directive, and is made the first time one emits it.
+void MakeLineCompilerOps();
+
 }  // namespace zuq

@@ -1,14 +1,14 @@
 #include "driver/start_up.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 
+#include "compiler/compile_line.h"
 #include "console/console_host.h"
 #include "console/screen.h"
 #include "driver/exit_code.h"
 #include "engine/cells.h"
+#include "engine/code_maker.h"
 #include "engine/fragment_catalogue.h"
 #include "engine/random.h"
 #include "engine/routines.h"
@@ -21,12 +21,7 @@ Cells gCells;
 
 namespace {
 
-
 CodeBuffer gCode;
-// One assembler writes everything, once: first the run-time routines (copied into the code
-// buffer's memfd afterwards), then the templates, which stay here as plain data.
-// (The last template is followed by 16 spare bytes: templates are copied in 16-byte pieces.)
-alignas(64) uint8_t gAssembly[96 * 1024 + 16];
 
 // Out of memory anywhere after start-up (the compiler's stage, the Output Buffer, a routine called
 // by a line): what the Output Buffer holds is written, then "NOT ENOUGH MEMORY!", the terminal is
@@ -61,29 +56,23 @@ void StartUp() {
     RefreshScreenInfo(false);
     gCells.currentColour = ScreenState().attributes;
 
-    FragmentAsm a(gAssembly, sizeof gAssembly - 16);
-    size_t routineBytes = 0;
-    try {
-        AssembleRoutines(a);
-        AssembleWorkbench(a);
-        routineBytes = a.getSize();
-    } catch (const Xbyak::Error& e) {
-        std::fprintf(stderr, "zuq: internal error: %s\n", e.what());
-        std::abort();
-    }
-    BuildCatalogue(a);
-    switch (gCode.open(gAssembly, routineBytes)) {
+    // Templates, routines and entries are made the first time they are needed (code_maker.h):
+    // here, the constants' entry, which runs now, and what every line needs.
+    IndexCatalogue();
+    switch (gCode.open(kRoutineRoom)) {
     case CodeMemory::Failure::None: break;
     case CodeMemory::Failure::Memory: console::ExitOutOfMemory();
     case CodeMemory::Failure::Descriptors: console::ExitSystemFailure("no se pudo crear la memoria de código", EMFILE);
     }
-    PlaceRoutines(gCode.routines());
-    PlaceWorkbench(gCode.routines());
+    OpenRoutineRoom({gCode.routines(), kRoutineRoom,
+                     [](const uint8_t* bytes, size_t n, size_t offset) { gCode.writeRoutine(bytes, n, offset); }});
 
     ComputeConstants();
     InitialiseX87Image();
     SelectRandomSource();
 
+    LineEntry();
+    MakeLineCompilerOps();
     // The first line that runs begins with the prologue; the reset after each line discards it.
     gCode.beginLine(StackMode::EightLevel);
     gCode.emit(Op::Prologue);

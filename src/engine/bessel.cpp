@@ -60,19 +60,19 @@ void Bessel(A& a) {
     a.fstp(a.qword[a.cell(&Cells::scratch)]);
     if (f == kJn || f == kYn) a.fistp(a.dword[a.cell(&Cells::scratch, 8)]);
     a.mov(a.edi, static_cast<uint32_t>(f));
-    a.callHost(HostBessel);
+    a.callHost();
     a.mov(a.qword[a.cell(&Cells::scratch)], a.rax);
     a.fld(a.qword[a.cell(&Cells::scratch)]);
 }
 
 constexpr Operation kRows[] = {
-    //  operation        takes leaves temps LASTx            ending        body
-    {ZUQ_OP(BesselJ0),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kJ0>},
-    {ZUQ_OP(BesselJ1),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kJ1>},
-    {ZUQ_OP(BesselJn),   2,    1,     0,    LastX::Captured, Ending::Drop, Bessel<kJn>},
-    {ZUQ_OP(BesselY0),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kY0>},
-    {ZUQ_OP(BesselY1),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kY1>},
-    {ZUQ_OP(BesselYn),   2,    1,     0,    LastX::Captured, Ending::Drop, Bessel<kYn>},
+    //  operation        takes leaves temps LASTx            ending        body         C++ routine
+    {ZUQ_OP(BesselJ0),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kJ0>, HostBessel},
+    {ZUQ_OP(BesselJ1),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kJ1>, HostBessel},
+    {ZUQ_OP(BesselJn),   2,    1,     0,    LastX::Captured, Ending::Drop, Bessel<kJn>, HostBessel},
+    {ZUQ_OP(BesselY0),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kY0>, HostBessel},
+    {ZUQ_OP(BesselY1),   1,    1,     0,    LastX::Captured, Ending::None, Bessel<kY1>, HostBessel},
+    {ZUQ_OP(BesselYn),   2,    1,     0,    LastX::Captured, Ending::Drop, Bessel<kYn>, HostBessel},
 };
 static_assert(RowsAgree(kRows));
 

@@ -1,5 +1,10 @@
 #include "engine/fragment_asm.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/operation.h"
+
 namespace zuq {
 
 // Five registers are valid after a push; FFREE ST(4) empties the old T.
@@ -27,33 +32,57 @@ void FragmentAsm::captureLastX() {
     fld80(cell(&Cells::lastX));
 }
 
-void FragmentAsm::callThrough(Routine thunk, HostRoutine routine) {
-    marks.host = static_cast<int>(HostNumber(routine));
+void FragmentAsm::callThrough(Routine thunk) {
+    if (!host_) throw Xbyak::Error(Xbyak::ERR_INTERNAL);   // the row names no C++ routine
+    marks.host = static_cast<int>(HostNumber(host_));
     mov(eax, static_cast<uint32_t>(marks.host));
     callRoutine(thunk);
 }
 
-void FragmentAsm::callHost(HostRoutine routine) { callThrough(Routine::CallHost, routine); }
+void FragmentAsm::callHost() { callThrough(Routine::CallHost); }
 
-void FragmentAsm::callHostWithArgument(HostRoutine routine) {
+void FragmentAsm::callHostWithArgument() {
     mov(edi, kPatched32);
     site32();
-    callThrough(Routine::CallHost, routine);
+    callThrough(Routine::CallHost);
 }
 
-void FragmentAsm::callHostWithText(HostRoutine routine) {
+void FragmentAsm::callHostWithText() {
     mov(edi, kPatched32);
     site32();
     marks.carriesText = true;
-    callThrough(Routine::CallHostInline, routine);
+    callThrough(Routine::CallHostInline);
 }
 
+namespace {
+HostRoutine gNumbered[kHostRoutines];   // by number
+uint32_t gNumberedCount = 0;
+
+void Number(HostRoutine routine) {
+    if (!routine) return;
+    for (uint32_t n = 0; n < gNumberedCount; ++n)
+        if (gNumbered[n] == routine) return;
+    if (gNumberedCount == kHostRoutines) {
+        std::fputs("zuq: internal error: more C++ routines than slots for them\n", stderr);
+        std::abort();
+    }
+    gCells.hostRoutines[gNumberedCount] = gNumbered[gNumberedCount] = routine;
+    ++gNumberedCount;
+}
+}  // namespace
+
 uint32_t HostNumber(HostRoutine routine) {
-    uint32_t n = 0;
-    while (n < kHostRoutines && gCells.hostRoutines[n] && gCells.hostRoutines[n] != routine) ++n;
-    if (n == kHostRoutines) throw Xbyak::Error(Xbyak::ERR_INTERNAL);   // the table needs more slots
-    gCells.hostRoutines[n] = routine;
-    return n;
+    for (uint32_t n = 0; n < gNumberedCount; ++n)
+        if (gNumbered[n] == routine) return n;
+    throw Xbyak::Error(Xbyak::ERR_INTERNAL);
+}
+
+// Every routine row first, then every operation row, each in the subsystems' order.
+void NumberHostRoutines() {
+    for (const Subsystem* subsystem : Subsystems())
+        for (const RoutineRow& row : subsystem->routines) Number(row.host);
+    for (const Subsystem* subsystem : Subsystems())
+        for (const Operation& row : subsystem->operations) Number(row.host);
 }
 
 }  // namespace zuq

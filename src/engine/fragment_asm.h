@@ -54,6 +54,20 @@ public:
         else eight();
     }
 
+    // A piece is what is made at once: a row's templates, or a routine. It calls at most one C++
+    // routine, the one its row names in its `host` column, and the run-time routines it calls are
+    // made with it.
+    void startPiece(HostRoutine host) {
+        declareHost(host);
+        routinesCalled = 0;
+        startTemplate(false);
+    }
+    void declareHost(HostRoutine host) { host_ = host; }
+    uint64_t routinesCalled = 0;   // one bit per Routine, since startPiece
+    static_assert(static_cast<size_t>(Routine::Count) <= 64);
+    // A routine the piece calls through a slot chosen when it runs, which callRoutine cannot see.
+    void needRoutine(Routine r) { routinesCalled |= uint64_t{1} << static_cast<unsigned>(r); }
+
     // What the builder learns of the template being assembled, besides its bytes.
     struct Site { size_t at; uint8_t width; };
     static constexpr int kMaxSites = 3;
@@ -94,13 +108,17 @@ public:
         marks.carriesText = from.carriesText;
     }
 
-    void callRoutine(Routine r) { call(qword[cells + RoutineOffset(r)]); }
-    // A call of a C++ routine through the host thunk (eax = its number, edi = its argument).
-    void callHost(HostRoutine routine);
+    void callRoutine(Routine r) {
+        needRoutine(r);
+        call(qword[cells + RoutineOffset(r)]);
+    }
+    // A call of the piece's C++ routine through the host thunk (eax = its number, edi = its
+    // argument). Throws when the row names none.
+    void callHost();
     // The same with the 32-bit argument a directive patches in as the template's first site.
-    void callHostWithArgument(HostRoutine routine);
+    void callHostWithArgument();
     // The same again, with the text the compiler appends after the call (CallHostInline).
-    void callHostWithText(HostRoutine routine);
+    void callHostWithText();
 
     // Forms xbyak 6.68 does not have: FLD/FSTP m80 (DB /5, DB /7) and FXSAVE (0F AE /0). Each is
     // assembled as its sibling with the same addressing (FILD m32 = DB /0, FXRSTOR = 0F AE /1) and
@@ -116,7 +134,7 @@ public:
     const uint8_t* bytes() const { return buffer_; }
 
 private:
-    void callThrough(Routine thunk, HostRoutine routine);
+    void callThrough(Routine thunk);
     void addSite(size_t at, uint8_t width) {
         if (marks.siteCount == kMaxSites) throw Xbyak::Error(Xbyak::ERR_INTERNAL);
         marks.sites[marks.siteCount++] = {at, width};
@@ -131,13 +149,16 @@ private:
     }
 
     uint8_t* buffer_;
+    HostRoutine host_ = nullptr;
     bool hpVariant_ = false;
     bool modeConsulted_ = false;
 };
 
-// The number compiled code calls `routine` by: its slot in gCells.hostRoutines, given the first
-// time a fragment or routine calling it is assembled. So a C++ routine is named only where it is
-// called, and no list of them is kept anywhere.
+// The number compiled code calls `routine` by: its slot in gCells.hostRoutines. A C++ routine is
+// named only in the row that calls it; NumberHostRoutines numbers them at start-up in the order
+// the subsystems list them (every routine row first, then every operation row), so a template's
+// bytes never depend on which code was made first. Throws for a routine no row names.
 uint32_t HostNumber(HostRoutine routine);
+void NumberHostRoutines();   // and puts each into its slot
 
 }  // namespace zuq

@@ -2,36 +2,33 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
+
+#include "engine/code_maker.h"
 
 namespace zuq {
 namespace {
 
 std::array<const Operation*, static_cast<size_t>(Op::Count)> gOperations;
 
-[[noreturn]] void Abort(const char* what, const char* row) {
-    std::fprintf(stderr, "zuq: internal error: %s (%s)\n", what, row);
-    std::abort();
-}
-
 Template& Slot(StackMode mode, Op op) { return catalogue::gTemplates[static_cast<size_t>(mode)][static_cast<size_t>(op)]; }
 
 // The template of what `a` assembled from `start` on, with what it learnt of it.
 Template Finish(FragmentAsm& a, size_t start, const Operation& row) {
-    if (a.hasUndefinedLabel()) Abort("undefined label", row.name);
+    if (a.hasUndefinedLabel()) InternalError("undefined label", row.name);
     Template t;
     t.code = a.bytes() + start;
     t.size = static_cast<uint16_t>(a.getSize() - start);
     t.siteCount = static_cast<uint8_t>(a.marks.siteCount);
     for (int i = 0; i < a.marks.siteCount; ++i) {
         const size_t at = a.marks.sites[i].at - start;
-        if (at > UINT8_MAX) Abort("patch site beyond a template's first 256 bytes", row.name);
+        if (at > UINT8_MAX) InternalError("patch site beyond a template's first 256 bytes", row.name);
         t.sites[i] = {static_cast<uint8_t>(at), a.marks.sites[i].width};
     }
     t.callsHost = a.marks.host >= 0;
     t.host = static_cast<uint8_t>(t.callsHost ? a.marks.host : 0);
     t.carriesText = a.marks.carriesText;
-    if (t.size > catalogue::gLongest) catalogue::gLongest = t.size;
+    if (t.callsHost != (row.host != nullptr)) InternalError("a C++ routine named but not called", row.name);
+    if (t.size > kLongestTemplate) InternalError("a template longer than kLongestTemplate", row.name);
     return t;
 }
 
@@ -61,14 +58,18 @@ Piece AssemblePiece(FragmentAsm& a, Emit emit) {
     return {a.bytes() + start, a.getSize() - start};
 }
 
-Conventions AssembleConventions(FragmentAsm& a) {
-    a.startTemplate(true);
-    try {
-        return {AssemblePiece(a, [&] { a.hpCaptureLastX(); }), AssemblePiece(a, [&] { a.hpLift(); }),
-                AssemblePiece(a, [&] { a.hpDrop(); })};
-    } catch (const Xbyak::Error& e) {
-        Abort(e.what(), "the HP conventions");
-    }
+// Made with the first row.
+const Conventions& HpConventions(FragmentAsm& a) {
+    static const Conventions hp = [&] {
+        Conventions made;
+        Assembling("the HP conventions", [&] {
+            a.startTemplate(true);
+            made = {AssemblePiece(a, [&] { a.hpCaptureLastX(); }), AssemblePiece(a, [&] { a.hpLift(); }),
+                    AssemblePiece(a, [&] { a.hpDrop(); })};
+        });
+        return made;
+    }();
+    return hp;
 }
 
 // What the HP variant adds around the body: LASTx captured, and the lift or drop.
@@ -76,14 +77,14 @@ bool HasHpConventions(const Operation& row) {
     return row.lastX == LastX::Captured || row.ending == Ending::Lift || row.ending == Ending::Drop;
 }
 
-// All templates are assembled one after the other by one assembler; each knows its start. The
-// 8-level variant is the body alone, after the copy into LASTx when the row stores it in both
-// modes. The HP variant puts the row's conventions around the body: around the same bytes when
-// the body does not ask which variant it is (the bytes are position-independent: templates are
-// copied anywhere), and the very same template when there are no conventions either.
+// A row's templates are assembled one after the other; each knows its start. The 8-level variant
+// is the body alone, after the copy into LASTx when the row stores it in both modes. The HP
+// variant puts the row's conventions around the body: around the same bytes when the body does
+// not ask which variant it is (the bytes are position-independent: templates are copied
+// anywhere), and the very same template when there are no conventions either.
 void Build(FragmentAsm& a, const Operation& row, const Conventions& hp) {
+    a.startPiece(row.host);
     size_t start = a.getSize();
-    a.startTemplate(false);
     if (row.lastX == LastX::Stored) a.captureLastX();
     row.body(a);
     const bool oneBody = !a.modeConsulted();
@@ -103,7 +104,7 @@ void Build(FragmentAsm& a, const Operation& row, const Conventions& hp) {
         if (row.lastX != LastX::Kept) a.captureLastX();
         row.body(a);
         const bool placed = a.marks.endingPlaced;
-        if (placed && row.ending != Ending::Lift && row.ending != Ending::Drop) Abort("an ending the row does not declare", row.name);
+        if (placed && row.ending != Ending::Lift && row.ending != Ending::Drop) InternalError("an ending the row does not declare", row.name);
         if (!placed && row.ending == Ending::Lift) a.hpLift();
         if (!placed && row.ending == Ending::Drop) a.hpDrop();
     }
@@ -114,29 +115,36 @@ void Build(FragmentAsm& a, const Operation& row, const Conventions& hp) {
 
 namespace catalogue {
 Template gTemplates[2][static_cast<size_t>(Op::Count)];
-size_t gLongest = 0;
 }  // namespace catalogue
 
-void BuildCatalogue(FragmentAsm& a) {
-    const Conventions hp = AssembleConventions(a);
+void IndexCatalogue() {
     for (const Subsystem* subsystem : Subsystems()) {
         for (const Operation& row : subsystem->operations) {
             auto& slot = gOperations[static_cast<size_t>(row.id)];
-            if (slot) Abort("operation defined twice", row.name);
+            if (slot) InternalError("operation defined twice", row.name);
             slot = &row;
-            try {
-                Build(a, row, hp);
-            } catch (const Xbyak::Error& e) {
-                Abort(e.what(), row.name);
-            }
         }
     }
     for (size_t i = 0; i < gOperations.size(); ++i) {
         if (gOperations[i]) continue;
         char op[32];
         std::snprintf(op, sizeof op, "operation %zu", i);
-        Abort("no row", op);
+        InternalError("no row", op);
     }
+    NumberHostRoutines();
+}
+
+void MakeTemplates(Op op) {
+    if (Slot(StackMode::EightLevel, op).code) return;
+    const Operation& row = OperationOf(op);
+    FragmentAsm& a = Assembler();
+    const Conventions& hp = HpConventions(a);
+    Assembling(row.name, [&] { Build(a, row, hp); });
+    MakeRoutines(a.routinesCalled);
+}
+
+void MakeEveryTemplate() {
+    for (size_t i = 0; i < gOperations.size(); ++i) TemplateOf(static_cast<Op>(i), StackMode::EightLevel);
 }
 
 const Operation& OperationOf(Op op) { return *gOperations[static_cast<size_t>(op)]; }

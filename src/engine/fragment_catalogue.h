@@ -1,5 +1,5 @@
-// The byte templates of every fragment, assembled once at start-up, in two variants: one for the
-// 8-level stack and one for the HP stack.
+// The byte templates of every fragment, in two variants: one for the 8-level stack and one for the
+// HP stack. A row's two are made together, the first time either is asked for (code_maker.h).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ enum class StackMode : uint8_t { EightLevel, Hp };
 // The mode the calculator is in now, which the next line starts in.
 inline StackMode CurrentStackMode() { return gCells.modeFlags & kHpStack ? StackMode::Hp : StackMode::EightLevel; }
 
-// 24 bytes, so the line compiler finds one with a single scaled index; all zero until built, so
+// 24 bytes, so the line compiler finds one with a single scaled index; all zero until made, so
 // the table of them takes no room in the program file.
 struct Template {
     const uint8_t* code = nullptr;
@@ -27,16 +27,20 @@ struct Template {
 };
 static_assert(sizeof(Template) == 24);
 
-// Assembles every operation row with `a`, whose plain memory then holds the templates for good;
-// aborts with a message naming the row when a row is missing, doubled or fails to assemble (a
-// programming error).
-void BuildCatalogue(FragmentAsm& a);
+// Indexes every operation row and numbers the C++ routines that rows and routines call, making no
+// code; aborts with a message naming the row when a row is missing or doubled (a programming
+// error). Once, before anything is made.
+void IndexCatalogue();
+
+// Makes the row's two templates and the routines they call, unless they are made; aborts with a
+// message naming the row when it fails to assemble (a programming error).
+[[gnu::noinline]] void MakeTemplates(Op op);
+void MakeEveryTemplate();
 
 const Operation& OperationOf(Op op);
 
 namespace catalogue {
 extern Template gTemplates[2][static_cast<size_t>(Op::Count)];
-extern size_t gLongest;
 }  // namespace catalogue
 
 // Every operation's template in one stack mode, indexed by Op.
@@ -45,9 +49,15 @@ inline StackMode ModeOf(const Template* variants) {
     return variants == Variants(StackMode::Hp) ? StackMode::Hp : StackMode::EightLevel;
 }
 
-inline const Template& TemplateOf(Op op, StackMode mode) { return Variants(mode)[static_cast<size_t>(op)]; }
+inline const Template& TemplateOf(Op op, StackMode mode) {
+    const Template& t = Variants(mode)[static_cast<size_t>(op)];
+    if (!t.code) [[unlikely]] MakeTemplates(op);
+    return t;
+}
 
-// The longest template: the code buffer keeps this much room free before each token.
-inline size_t LongestTemplate() { return catalogue::gLongest; }
+// The longest template (MakeTemplates aborts on a longer one): the code buffer keeps this much
+// room free before each token.
+inline constexpr size_t kLongestTemplate = 47;
+inline constexpr size_t LongestTemplate() { return kLongestTemplate; }
 
 }  // namespace zuq

@@ -41,7 +41,7 @@ void LoadExtended(A& a) {
 }
 
 constexpr Operation kRows[] = {
-    //  operation           takes leaves temps LASTx        ending         body
+    //  operation           takes leaves temps LASTx        ending         body                          C++ routine
     {ZUQ_OP(Prologue),      0,    0,     0,    LastX::Kept, Ending::Reset, [](A& a) { a.fwait(); a.fninit(); }},
     {ZUQ_OP(Return),        0,    0,     0,    LastX::Kept, Ending::None,  [](A& a) { a.ret(); }},
     {ZUQ_OP(LoadInt16),     0,    1,     0,    LastX::Kept, Ending::Lift,  LoadInt16},
@@ -49,8 +49,8 @@ constexpr Operation kRows[] = {
     {ZUQ_OP(LoadInt64),     0,    1,     0,    LastX::Kept, Ending::Lift,  LoadInt64},
     {ZUQ_OP(LoadDouble),    0,    1,     0,    LastX::Kept, Ending::Lift,  LoadDouble},
     {ZUQ_OP(LoadExtended),  0,    1,     0,    LastX::Kept, Ending::Lift,  LoadExtended},
-    {ZUQ_OP(Help),          0,    0,     0,    LastX::Kept, Ending::None,  [](A& a) { a.callHost(HostHelp); }},
-    {ZUQ_OP(Exit),          0,    0,     0,    LastX::Kept, Ending::None,  [](A& a) { a.callHost(HostExit); }},
+    {ZUQ_OP(Help),          0,    0,     0,    LastX::Kept, Ending::None,  [](A& a) { a.callHost(); }, HostHelp},
+    {ZUQ_OP(Exit),          0,    0,     0,    LastX::Kept, Ending::None,  [](A& a) { a.callHost(); }, HostExit},
 };
 static_assert(RowsAgree(kRows));
 

@@ -72,14 +72,16 @@ struct Operation {
     LastX lastX;
     Ending ending;
     void (*body)(FragmentAsm&);
+    HostRoutine host = nullptr;   // the C++ routine the body calls (FragmentAsm::callHost), if any
 };
 // The first two columns of a row: {ZUQ_OP(Add), 2, 1, ...}.
 #define ZUQ_OP(id) ::zuq::Op::id, #id
 
-// A shared run-time routine, assembled once into executable memory.
+// A shared run-time routine, made into executable memory the first time code that calls it is made.
 struct RoutineRow {
     Routine id;
     void (*body)(FragmentAsm&);   // ends with its own RET
+    HostRoutine host = nullptr;   // the C++ routine the body calls, if any
 };
 
 // A subsystem's one registration: its operation rows and its run-time routines.

@@ -17,8 +17,9 @@ namespace {
 using A = FragmentAsm;
 
 // Calls the generator that RandomSource names, read when the line runs: rax * 8 from the slot
-// before the first generator's, as RandomSource counts from 1.
+// before the first generator's, as RandomSource counts from 1. So all three are made with it.
 void Random(A& a) {
+    for (RandomSource s : {kRandomRdrand, kRandomKernel, kRandomCLibrary}) a.needRoutine(Generator(s));
     a.mov(a.eax, a.dword[a.cell(&Cells::randomSource)]);
     a.call(a.qword[a.cells + a.rax * 8 + (RoutineOffset(Generator(kRandomRdrand)) - 8 * kRandomRdrand)]);
 }
@@ -66,7 +67,7 @@ uint64_t HostRandomValue(uint32_t, const uint8_t*) { return static_cast<uint64_t
 
 // rand's 15 bits over 2^15. Clobbers the caller-saved registers, as every call into C++ does.
 void RuntimeRandom(A& a) {
-    a.callHost(HostRandomValue);
+    a.callHost();
     a.mov(a.word[a.cell(&Cells::randValue)], a.ax);
     a.fild(a.word[a.cell(&Cells::randValue)]);
     a.fidiv(a.dword[a.cell(&Cells::randomDivisor)]);
@@ -75,8 +76,8 @@ void RuntimeRandom(A& a) {
 
 const RoutineRow kRoutines[] = {
     {Routine::HardwareRandom, HardwareRandom},
-    {Routine::SystemRandom, SystemRandom},
-    {Routine::RuntimeRandom, RuntimeRandom},
+    {Routine::SystemRandom, SystemRandom, kSystemRandomHost},
+    {Routine::RuntimeRandom, RuntimeRandom, HostRandomValue},
 };
 static_assert(Generator(kRandomRdrand) == Routine::HardwareRandom);
 

@@ -1,5 +1,6 @@
 #include "engine/routines.h"
 
+#include "engine/code_maker.h"
 #include "engine/fragment_asm.h"
 #include "engine/operation.h"
 
@@ -7,7 +8,6 @@ namespace zuq {
 namespace {
 
 const uint8_t* gLineEntry = nullptr;
-const uint8_t* gPlain = nullptr;   // the first byte of the plain memory, which is copied whole
 
 // The calculator's state goes into the save area and C++ gets what the ABI promises it: every
 // register empty (EMMS) and the default control word. The status word is left as it is; nothing
@@ -89,57 +89,15 @@ const RoutineRow kRoutines[] = {
     {Routine::CallHostInline, [](FragmentAsm& a) { AssembleCallHost(a, true); }},
 };
 
-const EntryRow kEntries[] = {
-    {&gLineEntry, AssembleLineEntry},
-};
-
-// Each routine starts on a 16-byte boundary; its address is in the plain memory until placed.
-const uint8_t* AssembleOne(FragmentAsm& a, void (*body)(FragmentAsm&)) {
-    gPlain = a.bytes();
-    a.align(16);
-    const uint8_t* at = a.bytes() + a.getSize();
-    body(a);
-    return at;
-}
-
-const uint8_t* Placed(const void* plain, const uint8_t* executable) {
-    return executable + (static_cast<const uint8_t*>(plain) - gPlain);
-}
+const EntryRow kLineEntry{&gLineEntry, AssembleLineEntry};
 
 }  // namespace
 
 // The switch between C++ and compiled code.
 extern constinit const Subsystem kHostCalls{{}, kRoutines};
 
-void AssembleRoutines(FragmentAsm& a) {
-    for (const Subsystem* subsystem : Subsystems()) {
-        for (const RoutineRow& row : subsystem->routines) {
-            const void*& slot = gCells.routines[static_cast<size_t>(row.id)];
-            if (slot) throw Xbyak::Error(Xbyak::ERR_INTERNAL);   // assembled twice
-            slot = AssembleOne(a, row.body);
-        }
-    }
-    for (const void* slot : gCells.routines)
-        if (!slot) throw Xbyak::Error(Xbyak::ERR_INTERNAL);   // a routine without a row
-    AssembleEntries(a, kEntries);
-    if (a.hasUndefinedLabel()) throw Xbyak::Error(Xbyak::ERR_LABEL_IS_NOT_FOUND);
-}
-
-void PlaceRoutines(const uint8_t* executable) {
-    for (const void*& slot : gCells.routines) slot = Placed(slot, executable);
-    PlaceEntries(executable, kEntries);
-}
-
-void AssembleEntries(FragmentAsm& a, std::span<const EntryRow> rows) {
-    for (const EntryRow& row : rows) *row.address = AssembleOne(a, row.body);
-    if (a.hasUndefinedLabel()) throw Xbyak::Error(Xbyak::ERR_LABEL_IS_NOT_FOUND);
-}
-
-void PlaceEntries(const uint8_t* executable, std::span<const EntryRow> rows) {
-    for (const EntryRow& row : rows) *row.address = Placed(*row.address, executable);
-}
-
+// The entry is made at start-up (LineEntry), so a line's run asks nothing.
 void RunLine(const uint8_t* code) { Callable<void (*)(const uint8_t*)>(gLineEntry)(code); }
-const uint8_t* LineEntry() { return gLineEntry; }
+const uint8_t* LineEntry() { return EntryPoint(kLineEntry); }
 
 }  // namespace zuq

@@ -23,12 +23,12 @@ void ColourReset(A& a) {
 }
 
 constexpr Operation kRows[] = {
-    //  operation              takes leaves temps LASTx        ending        body
-    {ZUQ_OP(ClearScreen),      0,    0,     0,    LastX::Kept, Ending::None, [](A& a) { a.callHost(HostClearScreen); }},
+    //  operation              takes leaves temps LASTx        ending        body                                      C++ routine
+    {ZUQ_OP(ClearScreen),      0,    0,     0,    LastX::Kept, Ending::None, [](A& a) { a.callHost(); },             HostClearScreen},
     {ZUQ_OP(ColourSet),        0,    0,     0,    LastX::Kept, Ending::None, ColourSet},
     {ZUQ_OP(ColourReset),      0,    0,     0,    LastX::Kept, Ending::None, ColourReset},
-    {ZUQ_OP(CursorPosition),   0,    0,     0,    LastX::Kept, Ending::None, [](A& a) { a.callHostWithArgument(HostCursorPosition); }},
-    {ZUQ_OP(CursorShape),      0,    0,     0,    LastX::Kept, Ending::None, [](A& a) { a.callHostWithArgument(HostCursorShape); }},
+    {ZUQ_OP(CursorPosition),   0,    0,     0,    LastX::Kept, Ending::None, [](A& a) { a.callHostWithArgument(); }, HostCursorPosition},
+    {ZUQ_OP(CursorShape),      0,    0,     0,    LastX::Kept, Ending::None, [](A& a) { a.callHostWithArgument(); }, HostCursorShape},
 };
 static_assert(RowsAgree(kRows));
 

@@ -12,6 +12,8 @@ bool SystemRandomAvailable() {
 }
 
 // getrandom(&RandomBits, 4, 0); its result is not examined. Keeps every general register.
+const HostRoutine kSystemRandomHost = nullptr;
+
 void SystemRandomBits(FragmentAsm& a) {
     for (const auto* r : {&a.rax, &a.rcx, &a.rdx, &a.rsi, &a.rdi, &a.r11}) a.push(*r);
     a.mov(a.eax, SYS_getrandom);

@@ -24,6 +24,8 @@ bool SystemRandomAvailable() {
     return gGenRandom != nullptr;
 }
 
-void SystemRandomBits(FragmentAsm& a) { a.callHost(HostSystemRandom); }
+const HostRoutine kSystemRandomHost = HostSystemRandom;
+
+void SystemRandomBits(FragmentAsm& a) { a.callHost(); }
 
 }  // namespace zuq

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/cells.h"
+#include "engine/code_maker.h"
 #include "engine/fragment_asm.h"
 #include "engine/routines.h"
 
@@ -149,14 +150,13 @@ void AssembleConstants(FragmentAsm& a) {
 }
 #undef JOB
 
-const EntryRow kJobs[] = {
-    {&gScale, AssembleScale},
-    {&gNarrow, AssembleNarrow},
-    {&gEngineering, AssembleEngineering},
-    {&gConstants, AssembleConstants},
-};
+// Each is made the first time it runs.
+const EntryRow kScale{&gScale, AssembleScale};
+const EntryRow kNarrow{&gNarrow, AssembleNarrow};
+const EntryRow kEngineering{&gEngineering, AssembleEngineering};
+const EntryRow kConstants{&gConstants, AssembleConstants};
 
-void Run(const uint8_t* job, Job& record) { Callable<JobFn>(job)(&record); }
+void Run(const EntryRow& job, Job& record) { Callable<JobFn>(EntryPoint(job))(&record); }
 
 // FST m64 of a normal X in the double's normal range, done in integers: the significand's low 11
 // bits are cut off and the 53 kept rounded by the control word's rounding; a carry out of the
@@ -192,21 +192,18 @@ Job NewJob(uint16_t controlWord) {
 
 }  // namespace
 
-void AssembleWorkbench(FragmentAsm& a) { AssembleEntries(a, kJobs); }
-void PlaceWorkbench(const uint8_t* executable) { PlaceEntries(executable, kJobs); }
-
 ScaledLiteral ScaleLiteral(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
     Job job = NewJob(controlWord);
     job.integer = mantissa;
     job.exponent = exponent10;
-    Run(gScale, job);
+    Run(kScale, job);
     return {job.dbl, Extended::fromBytes(job.value)};
 }
 
 float RoundToSingle(const Extended& x, uint16_t controlWord) {
     Job job = NewJob(controlWord);
     x.toBytes(job.value);
-    Run(gNarrow, job);
+    Run(kNarrow, job);
     return job.single;
 }
 
@@ -214,7 +211,7 @@ double RoundToDouble(const Extended& x, uint16_t controlWord) {
     if (double d; NarrowInIntegers(x, controlWord, d)) return d;
     Job job = NewJob(controlWord);
     x.toBytes(job.value);
-    Run(gNarrow, job);
+    Run(kNarrow, job);
     return job.dbl;
 }
 
@@ -223,7 +220,7 @@ EngineeringParts Engineering(const Extended& x, int32_t digits, uint16_t control
     x.toBytes(job.value);
     job.digits = digits;
     job.half = addHalf ? 0.5 : 0.0;
-    Run(gEngineering, job);
+    Run(kEngineering, job);
     return {job.integer, job.exponent};
 }
 
@@ -232,7 +229,7 @@ void ComputeConstants() {
     job.constants[0] = 180;
     job.constants[1] = 200;
     job.constants[2] = int64_t{1} << 32;
-    Run(gConstants, job);
+    Run(kConstants, job);
 }
 
 }  // namespace zuq

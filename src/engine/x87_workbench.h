@@ -13,10 +13,6 @@
 
 namespace zuq {
 
-// Assembled and placed like the run-time routines (routines.h).
-void AssembleWorkbench(FragmentAsm& a);
-void PlaceWorkbench(const uint8_t* executable);
-
 // A decimal literal m * 10^k: m rounded to a double, times 2^(k * log2 10) through PowerOfTwo.
 struct ScaledLiteral {
     double asDouble;       // the value rounded to a double

@@ -1,5 +1,7 @@
 // libFuzzer target: arbitrary bytes, cut into lines at LF, each compiled and, when it compiles,
 // run on the real x87 unit, with the calculator's state reset before every input.
+#include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -24,7 +26,10 @@ void Reset() {
         return true;
     }();
     (void)started;
+    // The routines made so far stay: code is made once per process, templates keep calling them.
+    const auto routines = std::to_array(zuq::gCells.routines);
     zuq::gCells = gFresh;
+    std::copy(routines.begin(), routines.end(), zuq::gCells.routines);
     zuq::gCells.modeFlags |= zuq::kInteractive;
     zuq::gExitCode = 0;
     zuq::Output().discard();

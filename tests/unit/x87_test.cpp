@@ -118,7 +118,8 @@ void ControlField(A& a, uint16_t mask, const uint32_t* v) {
 
 void ArgumentCall(A& a, const uint32_t* v, HostRoutine routine) {
     a.mov(a.edi, v[0]);
-    a.callHost(routine);
+    a.declareHost(routine);
+    a.callHost();
 }
 void InlineTextCall(A& a, const uint32_t* v, HostRoutine routine) {
     a.mov(a.edi, v[0]);
