@@ -35,6 +35,8 @@ void FragmentAsm::callThrough(Routine thunk, HostRoutine routine) {
 
 void FragmentAsm::callHost(HostRoutine routine) { callThrough(Routine::CallHost, routine); }
 
+void FragmentAsm::callX87FreeHost(HostRoutine routine) { callThrough(Routine::CallX87FreeHost, routine); }
+
 void FragmentAsm::callHostWithArgument(HostRoutine routine) {
     mov(edi, kPatched32);
     site32();

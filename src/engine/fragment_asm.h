@@ -101,6 +101,9 @@ public:
     void callHostWithArgument(HostRoutine routine);
     // The same again, with the text the compiler appends after the call (CallHostInline).
     void callHostWithText(HostRoutine routine);
+    // A call of a C++ routine that never touches the x87 (CallX87FreeHost): the calculator's
+    // state stays in the unit meanwhile.
+    void callX87FreeHost(HostRoutine routine);
 
     // Forms xbyak 6.68 does not have: FLD/FSTP m80 (DB /5, DB /7) and FXSAVE (0F AE /0). Each is
     // assembled as its sibling with the same addressing (FILD m32 = DB /0, FXRSTOR = 0F AE /1) and
