@@ -37,6 +37,8 @@ enum class Routine : uint32_t {
     PowerOfTwo,      // X := 2^X
     RotateStack,     // the 8-level roll, direction from kRotateUp
     CallX87FreeHost, // the same as CallHost for a routine that never touches the x87: no switch at all
+    SaveState,       // the calculator's x87 state into gCells.x87 by FXSAVE, the unit left to C++
+    RestoreState,    // the state back from gCells.x87 onto C++'s unit
     Signum,          // X := -1, 0 or +1
     Truncate,        // X := X rounded toward zero
     ArcSine,         // X := asin X in the current angle unit

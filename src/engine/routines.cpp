@@ -78,8 +78,8 @@ void LeaveUnitToCpp(FragmentAsm& a) {
     a.fldcw(a.word[a.cell(&Cells::defaultControlWord)]);
 }
 
-// FXSAVE tells everything; then the valid registers are popped, when they are ST(0) to ST(d-1),
-// so the unit's TOP is where a restore expects it (below). Keeps rax, rdi and rsi.
+// SaveState: FXSAVE tells everything; then the valid registers are popped, when they are ST(0)
+// to ST(d-1), so the unit's TOP is where RestoreState expects it. Keeps rax, rdi and rsi.
 void SaveWhole(FragmentAsm& a) {
     Xbyak::Label next, scattered;
     a.fxsave(IMAGE(controlWord));
@@ -94,26 +94,7 @@ void SaveWhole(FragmentAsm& a) {
     a.jnz(next);
     a.L(scattered);
     LeaveUnitToCpp(a);
-}
-
-// A line begins on its stack mode's own shape: in HP mode X, Y, Z and T valid, in 8-level mode
-// ST(0) to ST(d-1) with TOP = 8 - d (d = 0 and d = 8 both have TOP 0). Every row keeps that shape
-// unless it faults (tests/unit/stack_effect_test.cpp holds each row to it, from every depth), and
-// a stack fault sets SF until FNINIT, whose rows leave the shape again. So at the end of a line
-// that began on it, with SF clear, the shape follows from TOP, and no FXSAVE is needed to see it.
-// ecx = TOP, edx = d.
-void NoteShape(FragmentAsm& a) {
-    Xbyak::Label eightLevel, done;
-    a.test(a.byte[a.cell(&Cells::modeFlags)], kHpStack);
-    a.jz(eightLevel);
-    a.cmp(a.edx, 4);
-    a.sete(a.byte[a.cell(&Cells::shapeKnown)]);
-    a.jmp(done);
-    a.L(eightLevel);
-    a.lea(a.r8d, a.ptr[a.rcx + a.rdx]);
-    a.test(a.r8b, 7);
-    a.setz(a.byte[a.cell(&Cells::shapeKnown)]);
-    a.L(done);
+    a.ret();
 }
 
 // FLD leaves C1 clear. Where the saved word has it set (after a result rounded up), a store of a
@@ -131,69 +112,91 @@ void RestoreC1(FragmentAsm& a) {
     a.L(clear);
 }
 
-// The calculator's state from the image onto C++'s empty unit: the valid levels, C1, the control
-// word, and the status word read back. It is the saved word where C++ left the unit's TOP (one
-// past the levels the save popped) and flags alone; anything else (registers not ST(0) to
-// ST(d-1), TOP or flags changed by C++ code, C1 not restored) takes FXRSTOR, the whole image,
-// with MXCSR as C++ has it. Keeps rax (a C++ routine's value), rdi and rsi.
-void RestoreState(FragmentAsm& a, bool lineEntry) {
-    Xbyak::Label whole, done;
-    if (lineEntry) a.mov(a.byte[a.cell(&Cells::shapeKnown)], 0);
+// RestoreState: the calculator's state from the image onto C++'s empty unit: the valid levels,
+// C1, the control word, and the status word read back. It is the saved word where C++ left the
+// unit's TOP (d past the saved TOP, where the save left it) and its flags alone; anything else
+// (registers not ST(0) to ST(d-1), TOP or flags changed by C++ code, C1 not restored) takes
+// FXRSTOR, the whole image, with MXCSR as C++ has it. Keeps rax (a C++ routine's value), rdi and
+// rsi.
+void RestoreState(FragmentAsm& a) {
+    Xbyak::Label whole;
     a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
     a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
     CountLevels(a, whole);
-    if (lineEntry) NoteShape(a);
     LoadLevels(a);
     RestoreC1(a);
     a.fldcw(a.word[IMAGE(controlWord)]);
     a.fnstsw(a.word[a.cell(&Cells::unitStatus)]);
     a.mov(a.cx, a.word[a.cell(&Cells::unitStatus)]);
     a.cmp(a.cx, a.word[IMAGE(statusWord)]);
-    a.je(done, Xbyak::CodeGenerator::T_NEAR);
+    a.jne(whole);
+    a.ret();
     a.L(whole);
     a.stmxcsr(a.dword[IMAGE(mxcsr)]);
     a.fxrstor(a.ptr[IMAGE(controlWord)]);
+    a.ret();
+}
+
+// A line begins on its stack mode's own shape: in HP mode X, Y, Z and T valid, in 8-level mode
+// ST(0) to ST(d-1) with TOP = 8 - d (d = 0 and d = 8 both have TOP 0). Every row keeps that shape
+// unless it faults (tests/unit/stack_effect_test.cpp holds each row to it, from every depth), and
+// a stack fault sets SF until FNINIT, whose rows leave the shape again. So at the end of a line
+// that began on it, with SF clear, the shape follows from TOP, and no FXSAVE is needed to see it.
+void NoteShape(FragmentAsm& a) {
+    Xbyak::Label eightLevel, done;
+    a.mov(a.byte[a.cell(&Cells::shapeKnown)], 0);
+    a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
+    a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
+    CountLevels(a, done);
+    a.test(a.byte[a.cell(&Cells::modeFlags)], kHpStack);
+    a.jz(eightLevel);
+    a.cmp(a.edx, 4);
+    a.sete(a.byte[a.cell(&Cells::shapeKnown)]);
+    a.jmp(done);
+    a.L(eightLevel);
+    a.add(a.ecx, a.edx);
+    a.test(a.cl, 7);
+    a.setz(a.byte[a.cell(&Cells::shapeKnown)]);
     a.L(done);
 }
 
-// The end of a line: the status and control words read, then the levels popped into the image.
-// Where the shape follows from TOP (NoteShape), the tags are made from it; otherwise (a stack
-// fault, a line that began on another shape, an 8-level TOP of 0: no value or eight) FXSAVE
-// tells them.
+// The end of a line: the status word read, then, where the shape follows from TOP (NoteShape),
+// the control word, the tags made from TOP and the levels popped into the image; otherwise (a
+// stack fault, a line that began on another shape, an 8-level TOP of 0: no value or eight)
+// SaveState.
 void SaveLineState(FragmentAsm& a) {
-    Xbyak::Label unknown, eightLevel, counted, done;
+    Xbyak::Label whole, eightLevel, counted, done;
+    const auto far = Xbyak::CodeGenerator::T_NEAR;
     a.fnstsw(a.ax);
     a.test(a.al, kStatusStackFault);
-    a.jnz(unknown, Xbyak::CodeGenerator::T_NEAR);
+    a.jnz(whole, far);
     a.cmp(a.byte[a.cell(&Cells::shapeKnown)], 0);
-    a.je(unknown, Xbyak::CodeGenerator::T_NEAR);
+    a.je(whole, far);
     a.movzx(a.ecx, a.ax);
     a.shr(a.ecx, 11);
     a.and_(a.ecx, 7);                  // TOP
-    a.mov(a.edx, 4);
     a.test(a.byte[a.cell(&Cells::modeFlags)], kHpStack);
-    a.jnz(counted);
+    a.jz(eightLevel);
+    a.mov(a.edx, 4);                   // X to T, from TOP round the eight registers
+    a.mov(a.r8d, 0x0F);
+    a.rol(a.r8b, a.cl);
+    a.jmp(counted);
+    a.L(eightLevel);
     a.test(a.ecx, a.ecx);
-    a.jz(unknown);
+    a.jz(whole, far);
     a.mov(a.edx, 8);
-    a.sub(a.edx, a.ecx);               // TOP = 8 - d
+    a.sub(a.edx, a.ecx);               // TOP = 8 - d: registers TOP to 7
+    a.mov(a.r8d, 0xFF);
+    a.shl(a.r8d, a.cl);
     a.L(counted);
     a.mov(a.word[IMAGE(statusWord)], a.ax);
     a.fnstcw(a.word[IMAGE(controlWord)]);
-    // Tags: d bits from TOP up, round the eight registers.
-    a.mov(a.r9d, a.ecx);
-    a.mov(a.ecx, 8);
-    a.sub(a.ecx, a.edx);
-    a.mov(a.r8d, 0xFF);
-    a.shr(a.r8d, a.cl);
-    a.mov(a.ecx, a.r9d);
-    a.rol(a.r8b, a.cl);
     a.mov(a.byte[IMAGE(abridgedTags)], a.r8b);
     StoreLevels(a);
     LeaveUnitToCpp(a);
     a.jmp(done);
-    a.L(unknown);
-    SaveWhole(a);
+    a.L(whole);
+    a.callRoutine(Routine::SaveState);
     a.L(done);
 }
 #undef IMAGE
@@ -231,7 +234,8 @@ void AssembleLineEntry(FragmentAsm& a) {
     SaveKeptRegisters(a);
     a.mov(a.rbx, reinterpret_cast<uintptr_t>(&gCells));
     a.mov(a.rax, a.arg0);
-    RestoreState(a, true);
+    NoteShape(a);
+    a.callRoutine(Routine::RestoreState);
     a.call(a.rax);
     SaveLineState(a);
     RestoreKeptRegisters(a);
@@ -249,13 +253,13 @@ void AssembleLineEntry(FragmentAsm& a) {
 void AssembleCallHost(FragmentAsm& a, bool switchState, bool inlineText) {
     a.push(a.rbp);
     a.mov(a.rbp, a.rsp);
-    if (switchState) SaveWhole(a);
+    if (switchState) a.callRoutine(Routine::SaveState);
     a.and_(a.rsp, -16);
     a.mov(a.arg1, a.ptr[a.rbp + 8]);
     if (a.arg0.getIdx() != Xbyak::Operand::RDI) a.mov(a.arg0.cvt32(), a.edi);
     if (CallConvention::kShadowSpace) a.sub(a.rsp, CallConvention::kShadowSpace);
     a.call(a.qword[a.cells + a.rax * 8 + CellOffset(&Cells::hostRoutines)]);
-    if (switchState) RestoreState(a, false);
+    if (switchState) a.callRoutine(Routine::RestoreState);
     if (inlineText) {
         a.mov(a.rcx, a.ptr[a.rbp + 8]);
         a.mov(a.edx, a.dword[a.rcx]);
@@ -270,6 +274,8 @@ const RoutineRow kRoutines[] = {
     {Routine::CallHost, [](FragmentAsm& a) { AssembleCallHost(a, true, false); }},
     {Routine::CallHostInline, [](FragmentAsm& a) { AssembleCallHost(a, true, true); }},
     {Routine::CallX87FreeHost, [](FragmentAsm& a) { AssembleCallHost(a, false, false); }},
+    {Routine::SaveState, SaveWhole},
+    {Routine::RestoreState, RestoreState},
 };
 
 const EntryRow kEntries[] = {
