@@ -80,7 +80,7 @@ void LeaveUnitToCpp(FragmentAsm& a) {
 
 // SaveState: FXSAVE tells everything; then the valid registers are popped, when they are ST(0)
 // to ST(d-1), so the unit's TOP is where RestoreState expects it. Keeps rax, rdi and rsi.
-void SaveWhole(FragmentAsm& a) {
+void SaveState(FragmentAsm& a) {
     Xbyak::Label next, scattered;
     a.fxsave(IMAGE(controlWord));
     a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
@@ -166,12 +166,12 @@ void NoteShape(FragmentAsm& a) {
 // SaveState.
 void SaveLineState(FragmentAsm& a) {
     Xbyak::Label whole, eightLevel, counted, done;
-    const auto far = Xbyak::CodeGenerator::T_NEAR;
+    const auto beyond = Xbyak::CodeGenerator::T_NEAR;   // past the quick way: a 32-bit jump
     a.fnstsw(a.ax);
     a.test(a.al, kStatusStackFault);
-    a.jnz(whole, far);
+    a.jnz(whole, beyond);
     a.cmp(a.byte[a.cell(&Cells::shapeKnown)], 0);
-    a.je(whole, far);
+    a.je(whole, beyond);
     a.movzx(a.ecx, a.ax);
     a.shr(a.ecx, 11);
     a.and_(a.ecx, 7);                  // TOP
@@ -183,7 +183,7 @@ void SaveLineState(FragmentAsm& a) {
     a.jmp(counted);
     a.L(eightLevel);
     a.test(a.ecx, a.ecx);
-    a.jz(whole, far);
+    a.jz(whole, beyond);
     a.mov(a.edx, 8);
     a.sub(a.edx, a.ecx);               // TOP = 8 - d: registers TOP to 7
     a.mov(a.r8d, 0xFF);
@@ -274,7 +274,7 @@ const RoutineRow kRoutines[] = {
     {Routine::CallHost, [](FragmentAsm& a) { AssembleCallHost(a, true, false); }},
     {Routine::CallHostInline, [](FragmentAsm& a) { AssembleCallHost(a, true, true); }},
     {Routine::CallX87FreeHost, [](FragmentAsm& a) { AssembleCallHost(a, false, false); }},
-    {Routine::SaveState, SaveWhole},
+    {Routine::SaveState, SaveState},
     {Routine::RestoreState, RestoreState},
 };
 
