@@ -1,6 +1,8 @@
 // Run-time cost of operations inside a compiled line, next to the same x87 instructions in a
-// plain C++ loop (for J0: the library call itself, which the compiled code makes through the
-// switch of the x87 state into and out of C++). Each line is compiled once and run many times; the figure is the fastest run.
+// plain C++ loop (for J0: the library call itself, which the compiled code makes with the
+// calculator's state left in the unit). Each line is compiled once and run many times; the figure is the fastest run.
+// Then the cost of a line's start and end alone (the switch of the x87 state from C++'s to the
+// calculator's and back), next to the switch by FXRSTOR and FXSAVE.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +31,13 @@ double FastestNs(F run) {
         best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count());
     }
     return best / kOps;
+}
+
+void RunText(std::string line) {
+    line += '\0';
+    zuq::Code().beginLine(zuq::CurrentStackMode());
+    zuq::CompileLine(reinterpret_cast<uint8_t*>(line.data()), zuq::Code());
+    zuq::RunLine(zuq::Code().entry());
 }
 
 double CompiledNs(const std::string& first, const std::string& repeated) {
@@ -76,6 +85,30 @@ void RandomAdd() {
 double gX = 0.5;
 void BesselJ0() { gX = ::j0(gX); }
 
+// A line's own cost, start and end, without a token: the empty line run many times on the state
+// `before` leaves (in HP mode, X to T valid), in ns a line.
+double SwitchNs(const std::string& before) {
+    RunText(before);
+    std::string empty(1, '\0');
+    zuq::Code().beginLine(zuq::CurrentStackMode());
+    zuq::CompileLine(reinterpret_cast<uint8_t*>(empty.data()), zuq::Code());
+    return FastestNs([] {
+        for (int i = 0; i < kOps; ++i) zuq::RunLine(zuq::Code().entry());
+    });
+}
+
+// The switch it replaces: FXRSTOR of the whole image before the line, FXSAVE, EMMS and the
+// default control word after.
+alignas(16) uint8_t gImage[512];
+const uint16_t kDefaultControlWord = 0x037F;
+double WholeImageSwitchNs() {
+    asm volatile("fninit\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfxsave %0\n\tfninit" : "=m"(gImage));
+    return FastestNs([] {
+        for (int i = 0; i < kOps; ++i)
+            asm volatile("fxrstor %0\n\tfxsave %0\n\temms\n\tfldcw %1" : "+m"(gImage) : "m"(kDefaultControlWord));
+    });
+}
+
 }  // namespace
 
 int main() {
@@ -89,4 +122,11 @@ int main() {
     };
     std::printf("%-8s %12s %12s %8s\n", "op", "compiled ns", "C++ loop ns", "ratio");
     for (const Row& r : rows) std::printf("%-8s %12.2f %12.2f %8.2f\n", r.name, r.compiled, r.loop, r.compiled / r.loop);
+
+    // HP mode, as the batch runs: after "1 2 +" C1 is clear, after "2 3 /" (rounded up) it is set.
+    const double clear = SwitchNs("HPSTACK 1 2 +"), set = SwitchNs("2 3 /"), whole = WholeImageSwitchNs();
+    std::printf("\n%-34s %8s\n", "a line's start and end (HP, X to T)", "ns");
+    std::printf("%-34s %8.2f\n", "  the switch, C1 clear", clear);
+    std::printf("%-34s %8.2f\n", "  the switch, C1 set", set);
+    std::printf("%-34s %8.2f\n", "  FXRSTOR + FXSAVE, EMMS, FLDCW", whole);
 }

@@ -1,6 +1,7 @@
 // The boundaries between C++ and the compiled code under the Windows x64 calling convention:
 // arguments in rcx and rdx, 32 bytes of shadow space above the return address, and C++ keeps rbx,
-// rbp, rdi, rsi, rsp, r12-r15 and xmm6-xmm15 (which FXRSTOR would overwrite).
+// rbp, rdi, rsi, rsp, r12-r15 and xmm6-xmm15 (which FXRSTOR overwrites where the state switch
+// takes it).
 #pragma once
 
 #include <xbyak/xbyak.h>

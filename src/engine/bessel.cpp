@@ -53,14 +53,16 @@ uint64_t HostBessel(uint32_t function, const uint8_t*) {
     return bits;
 }
 
-// X (and for JN and YN the order below it) into ScratchCell, then the library call through the
-// host thunk; the double it returns becomes the new X.
+// X (and for JN and YN the order below it) into ScratchCell, then the library call; the double it
+// returns becomes the new X. The C library computes these in SSE registers, never in the x87
+// (tests/unit/state_switch_test.cpp holds it to that), so the calculator's state stays in the
+// unit meanwhile.
 template <Function f>
 void Bessel(A& a) {
     a.fstp(a.qword[a.cell(&Cells::scratch)]);
     if (f == kJn || f == kYn) a.fistp(a.dword[a.cell(&Cells::scratch, 8)]);
     a.mov(a.edi, static_cast<uint32_t>(f));
-    a.callHost();
+    a.callX87FreeHost();
     a.mov(a.qword[a.cell(&Cells::scratch)], a.rax);
     a.fld(a.qword[a.cell(&Cells::scratch)]);
 }

@@ -36,6 +36,9 @@ enum class Routine : uint32_t {
     CallHostInline,  // the same, then resumes after the inline text that follows the call
     PowerOfTwo,      // X := 2^X
     RotateStack,     // the 8-level roll, direction from kRotateUp
+    CallX87FreeHost, // the same as CallHost for a routine that never touches the x87: no switch at all
+    SaveState,       // the calculator's x87 state into gCells.x87 by FXSAVE, the unit left to C++
+    RestoreState,    // the state back from gCells.x87 onto C++'s unit
     Signum,          // X := -1, 0 or +1
     Truncate,        // X := X rounded toward zero
     ArcSine,         // X := asin X in the current angle unit
@@ -98,6 +101,11 @@ struct alignas(64) Cells {
     int32_t hundredthsPerHour = 360000;
     double ln1pDomain = 0.29289321881345247;   // 1 - sqrt(2)/2: where FYL2XP1 is defined
     uint16_t defaultControlWord = kDefaultControlWord;  // what C++ code runs with
+    // The state switch's own cells (routines.cpp).
+    uint8_t shapeKnown = 0;              // the line began on its stack mode's own shape
+    uint16_t unitStatus = 0;             // the status word read back after a restore
+    float roundedUp = 0;                 // the store that sets C1 again goes here
+    double roundsUpAsSingle = 1.0 + 3.0 / (1 << 25);   // rounds up to a float, to nearest
     uint8_t alphaReg[kAlphaRegBytes] = {};
     // The prompt: CR LF "ZUQ", two mode characters, "P: "; HPSTACK switches the mode characters.
     uint8_t prompt[10] = {'\r', '\n', 'Z', 'U', 'Q', ':', ' ', 'P', ':', ' '};
@@ -108,7 +116,7 @@ struct alignas(64) Cells {
     int32_t randomDivisor = 32768;       // rand's 15 bits make a fraction of 2^15
     int16_t randValue = 0;
     HostRoutine hostRoutines[kHostRoutines] = {};   // by HostNumber
-    X87Image x87;                        // the calculator's x87 state whenever C++ runs
+    X87Image x87;                        // the calculator's x87 state whenever C++ may use the unit
 };
 
 static_assert(offsetof(Cells, routines) + 8 * (static_cast<size_t>(Routine::RotateStack) + 1) <= 128,

@@ -41,6 +41,8 @@ void FragmentAsm::callThrough(Routine thunk) {
 
 void FragmentAsm::callHost() { callThrough(Routine::CallHost); }
 
+void FragmentAsm::callX87FreeHost() { callThrough(Routine::CallX87FreeHost); }
+
 void FragmentAsm::callHostWithArgument() {
     mov(edi, kPatched32);
     site32();

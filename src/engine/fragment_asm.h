@@ -119,6 +119,9 @@ public:
     void callHostWithArgument();
     // The same again, with the text the compiler appends after the call (CallHostInline).
     void callHostWithText();
+    // A call of the piece's C++ routine when it never touches the x87 (CallX87FreeHost): the
+    // calculator's state stays in the unit meanwhile.
+    void callX87FreeHost();
 
     // Forms xbyak 6.68 does not have: FLD/FSTP m80 (DB /5, DB /7) and FXSAVE (0F AE /0). Each is
     // assembled as its sibling with the same addressing (FILD m32 = DB /0, FXRSTOR = 0F AE /1) and

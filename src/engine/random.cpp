@@ -65,9 +65,10 @@ void SystemRandom(A& a) {
 // glibc's rand has 31 bits; its high 15 are taken.
 uint64_t HostRandomValue(uint32_t, const uint8_t*) { return static_cast<uint64_t>(std::rand()) >> 16 & 0x7FFF; }
 
-// rand's 15 bits over 2^15. Clobbers the caller-saved registers, as every call into C++ does.
+// rand's 15 bits over 2^15. Clobbers the caller-saved registers, as every call into C++ does;
+// rand is integer work alone, so the calculator's state stays in the x87 meanwhile.
 void RuntimeRandom(A& a) {
-    a.callHost();
+    a.callX87FreeHost();
     a.mov(a.word[a.cell(&Cells::randValue)], a.ax);
     a.fild(a.word[a.cell(&Cells::randValue)]);
     a.fidiv(a.dword[a.cell(&Cells::randomDivisor)]);

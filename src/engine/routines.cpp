@@ -1,5 +1,7 @@
 #include "engine/routines.h"
 
+#include <cstddef>
+
 #include "engine/code_maker.h"
 #include "engine/fragment_asm.h"
 #include "engine/operation.h"
@@ -9,14 +11,195 @@ namespace {
 
 const uint8_t* gLineEntry = nullptr;
 
-// The calculator's state goes into the save area and C++ gets what the ABI promises it: every
-// register empty (EMMS) and the default control word. The status word is left as it is; nothing
-// in C++ reads it. (FNINIT would do the same, at three times the cost.)
-void SaveCalculatorState(FragmentAsm& a) {
-    a.fxsave(a.cell(&Cells::x87));
-    a.emms();
+// The switch between the calculator's x87 state and C++'s. C++ runs on an empty unit with the
+// default control word; meanwhile the calculator's state is in gCells.x87, laid out as FXSAVE
+// lays it out (the display and the tests read it there): the status and control words, the
+// abridged tags and the valid registers in stack order. Other fields and empty registers' slots
+// are not kept.
+//
+// FXSAVE and FXRSTOR cost about 220 cycles a line; the switch takes them only where it must. It
+// saves with FNSTSW, FNSTCW and one FSTP m80 for each valid register, restores with FLD m80 and
+// FLDCW, and reads the status word back to see that it came back exact. FLD and FSTP m80 keep
+// every bit (NaN payloads, signalling NaNs, denormals) and raise nothing; FLD clears C1.
+constexpr size_t kLevelBytes = sizeof(X87Image::st[0]);
+
+Xbyak::RegExp Image(FragmentAsm& a, size_t field) { return a.cell(&Cells::x87, field); }
+#define IMAGE(field) Image(a, offsetof(X87Image, field))
+// The slot of ST(i) at `bytes` = 16 * i, or of ST(i - 1) with `previous`.
+Xbyak::RegExp Level(FragmentAsm& a, const Xbyak::Reg64& bytes, bool previous = false) {
+    return a.cells + bytes + (CellOffset(&Cells::x87) + offsetof(X87Image, st) - (previous ? kLevelBytes : 0));
+}
+
+// ecx = a status word, dl = abridged tags: ecx := TOP, edx := d, the number of valid registers,
+// when they are ST(0) to ST(d-1); to `scattered` when they are not. Clobbers r8.
+void CountLevels(FragmentAsm& a, Xbyak::Label& scattered) {
+    a.shr(a.ecx, 11);
+    a.and_(a.ecx, 7);
+    a.ror(a.dl, a.cl);                 // bit i: ST(i) valid
+    a.movzx(a.edx, a.dl);
+    a.lea(a.r8d, a.ptr[a.rdx + 1]);
+    a.test(a.edx, a.r8d);              // 2^d - 1 shares no bit with 2^d
+    a.jnz(scattered, Xbyak::CodeGenerator::T_NEAR);
+    a.bsf(a.edx, a.r8d);
+}
+
+// edx = d: ST(0) to ST(d-1) popped into the image's slots, X first. Clobbers r8.
+void StoreLevels(FragmentAsm& a) {
+    Xbyak::Label next, done;
+    a.shl(a.edx, 4);
+    a.jz(done);
+    a.xor_(a.r8d, a.r8d);
+    a.L(next);
+    a.fstp80(Level(a, a.r8));
+    a.add(a.r8d, kLevelBytes);
+    a.cmp(a.r8d, a.edx);
+    a.jne(next);
+    a.L(done);
+}
+
+// edx = d: the image's ST(d-1) to ST(0) pushed, X last. Keeps edx; clobbers r8.
+void LoadLevels(FragmentAsm& a) {
+    Xbyak::Label next, done;
+    a.mov(a.r8d, a.edx);
+    a.shl(a.r8d, 4);
+    a.jz(done);
+    a.L(next);
+    a.fld80(Level(a, a.r8, true));
+    a.sub(a.r8d, kLevelBytes);
+    a.jnz(next);
+    a.L(done);
+}
+
+// The state is in the image: C++ gets an empty unit and the default control word. The pops have
+// emptied it already, but for a stack whose valid registers were scattered; FFREE empties each
+// register and leaves TOP alone (EMMS sets TOP to 0 on some processors).
+void LeaveUnitToCpp(FragmentAsm& a) {
+    for (int i = 0; i < 8; ++i) a.ffree(Xbyak::Fpu(i));
     a.fldcw(a.word[a.cell(&Cells::defaultControlWord)]);
 }
+
+// SaveState: FXSAVE tells everything; then the valid registers are popped, when they are ST(0)
+// to ST(d-1), so the unit's TOP is where RestoreState expects it. Keeps rax, rdi and rsi.
+void SaveState(FragmentAsm& a) {
+    Xbyak::Label next, scattered;
+    a.fxsave(IMAGE(controlWord));
+    a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
+    a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
+    CountLevels(a, scattered);
+    a.test(a.edx, a.edx);
+    a.jz(scattered);
+    a.L(next);
+    a.fstp(a.st0);
+    a.dec(a.edx);
+    a.jnz(next);
+    a.L(scattered);
+    LeaveUnitToCpp(a);
+    a.ret();
+}
+
+// FLD leaves C1 clear. Where the saved word has it set (after a result rounded up), a store of a
+// float that rounds up sets it again, under C++'s rounding to nearest; the only flag it raises is
+// the inexact one, which such a word has already. Without a free register (edx = d = 8), or
+// without the inexact flag, the word does not come back and the restore takes FXRSTOR.
+void RestoreC1(FragmentAsm& a) {
+    Xbyak::Label clear;
+    a.test(a.byte[IMAGE(statusWord) + 1], kStatusC1 >> 8);
+    a.jz(clear);
+    a.cmp(a.edx, 8);
+    a.je(clear);
+    a.fld(a.qword[a.cell(&Cells::roundsUpAsSingle)]);
+    a.fstp(a.dword[a.cell(&Cells::roundedUp)]);
+    a.L(clear);
+}
+
+// RestoreState: the calculator's state from the image onto C++'s empty unit: the valid levels,
+// C1, the control word, and the status word read back. It is the saved word where C++ left the
+// unit's TOP (d past the saved TOP, where the save left it) and its flags alone; anything else
+// (registers not ST(0) to ST(d-1), TOP or flags changed by C++ code, C1 not restored) takes
+// FXRSTOR, the whole image, with MXCSR as C++ has it. Keeps rax (a C++ routine's value), rdi and
+// rsi.
+void RestoreState(FragmentAsm& a) {
+    Xbyak::Label whole;
+    a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
+    a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
+    CountLevels(a, whole);
+    LoadLevels(a);
+    RestoreC1(a);
+    a.fldcw(a.word[IMAGE(controlWord)]);
+    a.fnstsw(a.word[a.cell(&Cells::unitStatus)]);
+    a.mov(a.cx, a.word[a.cell(&Cells::unitStatus)]);
+    a.cmp(a.cx, a.word[IMAGE(statusWord)]);
+    a.jne(whole);
+    a.ret();
+    a.L(whole);
+    a.stmxcsr(a.dword[IMAGE(mxcsr)]);
+    a.fxrstor(a.ptr[IMAGE(controlWord)]);
+    a.ret();
+}
+
+// A line begins on its stack mode's own shape: in HP mode X, Y, Z and T valid, in 8-level mode
+// ST(0) to ST(d-1) with TOP = 8 - d (d = 0 and d = 8 both have TOP 0). Every row keeps that shape
+// unless it faults (tests/unit/stack_effect_test.cpp holds each row to it, from every depth), and
+// a stack fault sets SF until FNINIT, whose rows leave the shape again. So at the end of a line
+// that began on it, with SF clear, the shape follows from TOP, and no FXSAVE is needed to see it.
+void NoteShape(FragmentAsm& a) {
+    Xbyak::Label eightLevel, done;
+    a.mov(a.byte[a.cell(&Cells::shapeKnown)], 0);
+    a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
+    a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
+    CountLevels(a, done);
+    a.test(a.byte[a.cell(&Cells::modeFlags)], kHpStack);
+    a.jz(eightLevel);
+    a.cmp(a.edx, 4);
+    a.sete(a.byte[a.cell(&Cells::shapeKnown)]);
+    a.jmp(done);
+    a.L(eightLevel);
+    a.add(a.ecx, a.edx);
+    a.test(a.cl, 7);
+    a.setz(a.byte[a.cell(&Cells::shapeKnown)]);
+    a.L(done);
+}
+
+// The end of a line: the status word read, then, where the shape follows from TOP (NoteShape),
+// the control word, the tags made from TOP and the levels popped into the image; otherwise (a
+// stack fault, a line that began on another shape, an 8-level TOP of 0: no value or eight)
+// SaveState.
+void SaveLineState(FragmentAsm& a) {
+    Xbyak::Label whole, eightLevel, counted, done;
+    const auto beyond = Xbyak::CodeGenerator::T_NEAR;   // past the quick way: a 32-bit jump
+    a.fnstsw(a.ax);
+    a.test(a.al, kStatusStackFault);
+    a.jnz(whole, beyond);
+    a.cmp(a.byte[a.cell(&Cells::shapeKnown)], 0);
+    a.je(whole, beyond);
+    a.movzx(a.ecx, a.ax);
+    a.shr(a.ecx, 11);
+    a.and_(a.ecx, 7);                  // TOP
+    a.test(a.byte[a.cell(&Cells::modeFlags)], kHpStack);
+    a.jz(eightLevel);
+    a.mov(a.edx, 4);                   // X to T, from TOP round the eight registers
+    a.mov(a.r8d, 0x0F);
+    a.rol(a.r8b, a.cl);
+    a.jmp(counted);
+    a.L(eightLevel);
+    a.test(a.ecx, a.ecx);
+    a.jz(whole, beyond);
+    a.mov(a.edx, 8);
+    a.sub(a.edx, a.ecx);               // TOP = 8 - d: registers TOP to 7
+    a.mov(a.r8d, 0xFF);
+    a.shl(a.r8d, a.cl);
+    a.L(counted);
+    a.mov(a.word[IMAGE(statusWord)], a.ax);
+    a.fnstcw(a.word[IMAGE(controlWord)]);
+    a.mov(a.byte[IMAGE(abridgedTags)], a.r8b);
+    StoreLevels(a);
+    LeaveUnitToCpp(a);
+    a.jmp(done);
+    a.L(whole);
+    a.callRoutine(Routine::SaveState);
+    a.L(done);
+}
+#undef IMAGE
 
 // The registers C++ keeps that the compiled code may change: rdi and rsi (the host calls' own
 // argument registers) and, where C++ keeps them, xmm6-xmm15, which FXRSTOR overwrites.
@@ -50,9 +233,11 @@ void AssembleLineEntry(FragmentAsm& a) {
     a.push(a.rbx);
     SaveKeptRegisters(a);
     a.mov(a.rbx, reinterpret_cast<uintptr_t>(&gCells));
-    a.fxrstor(a.ptr[a.cell(&Cells::x87)]);
-    a.call(a.arg0);
-    SaveCalculatorState(a);
+    a.mov(a.rax, a.arg0);
+    NoteShape(a);
+    a.callRoutine(Routine::RestoreState);
+    a.call(a.rax);
+    SaveLineState(a);
     RestoreKeptRegisters(a);
     a.pop(a.rbx);
     a.ret();
@@ -63,17 +248,18 @@ void AssembleLineEntry(FragmentAsm& a) {
 // the shadow space its convention asks for), and the state comes back. Clobbers the caller-saved
 // general registers; returns the routine's value in rax. The inline form passes the address
 // after the call as the routine's inline text and resumes after that text (a 32-bit length, then
-// the bytes).
-void AssembleCallHost(FragmentAsm& a, bool inlineText) {
+// the bytes). A routine that never touches the x87 (CallX87FreeHost) runs with the calculator's
+// state left in the unit: what it calls must be known to use none of it, nor its control word.
+void AssembleCallHost(FragmentAsm& a, bool switchState, bool inlineText) {
     a.push(a.rbp);
     a.mov(a.rbp, a.rsp);
-    SaveCalculatorState(a);
+    if (switchState) a.callRoutine(Routine::SaveState);
     a.and_(a.rsp, -16);
     a.mov(a.arg1, a.ptr[a.rbp + 8]);
     if (a.arg0.getIdx() != Xbyak::Operand::RDI) a.mov(a.arg0.cvt32(), a.edi);
     if (CallConvention::kShadowSpace) a.sub(a.rsp, CallConvention::kShadowSpace);
     a.call(a.qword[a.cells + a.rax * 8 + CellOffset(&Cells::hostRoutines)]);
-    a.fxrstor(a.ptr[a.cell(&Cells::x87)]);
+    if (switchState) a.callRoutine(Routine::RestoreState);
     if (inlineText) {
         a.mov(a.rcx, a.ptr[a.rbp + 8]);
         a.mov(a.edx, a.dword[a.rcx]);
@@ -85,8 +271,11 @@ void AssembleCallHost(FragmentAsm& a, bool inlineText) {
 }
 
 const RoutineRow kRoutines[] = {
-    {Routine::CallHost, [](FragmentAsm& a) { AssembleCallHost(a, false); }},
-    {Routine::CallHostInline, [](FragmentAsm& a) { AssembleCallHost(a, true); }},
+    {Routine::CallHost, [](FragmentAsm& a) { AssembleCallHost(a, true, false); }},
+    {Routine::CallHostInline, [](FragmentAsm& a) { AssembleCallHost(a, true, true); }},
+    {Routine::CallX87FreeHost, [](FragmentAsm& a) { AssembleCallHost(a, false, false); }},
+    {Routine::SaveState, SaveState},
+    {Routine::RestoreState, RestoreState},
 };
 
 const EntryRow kLineEntry{&gLineEntry, AssembleLineEntry};

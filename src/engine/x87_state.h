@@ -1,8 +1,10 @@
-// The calculator's x87 state as FXSAVE stores it.
+// The calculator's x87 state, laid out as FXSAVE stores it.
 //
-// Between lines, and while any C++ routine runs, the calculator's registers, TOP, tags, status and
-// control words live in this image; C++ reads X and the fault state from here and always runs on
-// an empty x87 unit with the default control word.
+// Between lines, and while a C++ routine that may use the x87 runs, the calculator's registers,
+// TOP, tags, status and control words live in this image; C++ reads X and the fault state from
+// here and runs on an empty x87 unit with the default control word. The switch (routines.cpp)
+// keeps the fields below up to `st` and the slots of the valid registers; the rest, and the
+// slots of empty registers, hold whatever they last held.
 #pragma once
 
 #include <cstdint>

@@ -72,7 +72,10 @@ TEST_F(X87Test, EveryKeptRegisterSurvivesALineAndItsCallsIntoCpp) {
     ASSERT_NE(probe.code(), nullptr);
     auto run = probe.as<uint32_t (*)(const uint8_t*, const uint8_t*)>();
     // Lines that stay in the x87 unit, and lines that call into C++ (Bessel, the display, text).
-    for (const std::string line : {"1 2 +", "2 J0 3 JN", "PI FIX:3 OUT OUT:\"x\" 2 Y0", "CLST 1 TAB:3 RAN# HMS"}) {
+    // A full stack that overflowed comes back through FXRSTOR, which overwrites xmm6-15: at the
+    // call inside the line and at the start of the next.
+    for (const std::string line : {"1 2 +", "2 J0 3 JN", "PI FIX:3 OUT OUT:\"x\" 2 Y0", "CLST 1 TAB:3 RAN# HMS",
+                                   "CLST 1 2 3 4 5 6 7 8 9 OUT", "1 +"}) {
         SCOPED_TRACE(line);
         std::string text = line + '\0';
         Code().beginLine(CurrentStackMode());

@@ -1,5 +1,6 @@
 // Every operation row on the real x87 unit, in both stack modes, held to its columns: the stack
-// shape it declares, LASTx, and stack faults exactly where the row says (a stack emptier than what
+// shape it declares (as FXSAVE shows it at the row's end, and as the line's end saves it), LASTx,
+// and stack faults exactly where the row says (a stack emptier than what
 // it takes underflows; one without room for its temporaries or its results overflows, so a full
 // stack never faults where a row declares no temporary). Each runs on stacks from empty to full,
 // with operands of every class, its patch sites filled with values and its calls into C++
@@ -86,13 +87,21 @@ private:
     std::array<HostRoutine, kHostRoutines> saved_;
 };
 
-// One template alone, its sites filled, the text it carries (none) after it, then a return.
+// The unit as a row leaves it, seen by FXSAVE before the line's end saves it.
+alignas(16) X87Image gUnitAtEnd;
+
+// One template alone, its sites filled, the text it carries (none) after it, then the FXSAVE of
+// the unit and a return.
 Bytes Runnable(const Template& t) {
     Bytes code(t.size + 16);   // Copy writes whole 16-byte pieces
     CodeBuffer::Copy(code.data(), t, kValues);
     code.resize(t.size);
     if (t.carriesText) code.insert(code.end(), 4, 0);   // a 32-bit length of 0
-    code.push_back(0xC3);
+    const Bytes end = Assemble([](A& a) {
+        FxsaveInto(a, gUnitAtEnd);
+        a.ret();
+    });
+    code.insert(code.end(), end.begin(), end.end());
     return code;
 }
 
@@ -112,7 +121,8 @@ void LoadStack(const std::vector<Bytes10>& values) {
 }
 
 struct Outcome {
-    X87Image x87;
+    X87Image x87;              // the unit at the row's end
+    X87Image saved;            // the image the line's end saved
     Bytes10 lastX;
     bool hp;                   // the stack mode afterwards
     std::vector<Call> calls;
@@ -130,8 +140,11 @@ Outcome RunAlone(const Executable& code, const std::vector<Bytes10>& stack, bool
     gCells.randomSource = randomSource;
     std::memcpy(gCells.lastX, kLastXBefore.data(), 10);
     gCalls.clear();
+    gUnitAtEnd.controlWord = 0;   // FXSAVE never stores it: bit 6 reads as 1
     RunLine(code.code());
-    Outcome o{gCells.x87, {}, (gCells.modeFlags & kHpStack) != 0, gCalls};
+    // RETURN ends the line itself, before the FXSAVE: the saved image is all there is.
+    const X87Image& unit = gUnitAtEnd.controlWord ? gUnitAtEnd : gCells.x87;
+    Outcome o{unit, gCells.x87, {}, (gCells.modeFlags & kHpStack) != 0, gCalls};
     std::memcpy(o.lastX.data(), gCells.lastX, 10);
     gCells = saved;
     return o;
@@ -151,6 +164,7 @@ void Expect(const Operation& row, const Template& t, bool hp, const std::vector<
         EXPECT_EQ(after.calls[0].host, t.host) << what << ": the C++ routine called";
         if (t.siteCount) EXPECT_EQ(after.calls[0].argument, kValues[0]) << what << ": its argument, the first site";
     }
+    EXPECT_SAME_STATE(after.x87, after.saved, what + ": the state saved at the line's end");
     const bool fault = after.x87.statusWord & kStatusStackFault;
     if (row.ending == Ending::Reset) {   // FNINIT, then in HP mode four zeros
         EXPECT_FALSE(fault) << what;

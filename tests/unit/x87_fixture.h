@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "driver/start_up.h"
+#include "engine/code_maker.h"
 #include "engine/fragment_asm.h"
 #include "engine/x87_state.h"
 
@@ -34,6 +36,7 @@ Bytes Assemble(Body body) {
     A a(buffer, sizeof buffer);
     body(a);
     EXPECT_FALSE(a.hasUndefinedLabel());
+    MakeRoutines(a.routinesCalled);   // as the compiler does for what it emits
     return Bytes(buffer, buffer + a.getSize());
 }
 
@@ -93,6 +96,33 @@ inline Bytes10 BytesOf(long double v) {
     Bytes10 b;
     std::memcpy(b.data(), &v, b.size());
     return b;
+}
+
+// An FXSAVE image as far as the calculator keeps it: the words, the tags, each valid register.
+inline std::string Describe(const X87Image& s) {
+    char words[64];
+    std::snprintf(words, sizeof words, "TOP %u, tags %02X, status %04X, control %04X", s.top(), s.abridgedTags,
+                  s.statusWord, s.controlWord);
+    std::string d = words;
+    for (unsigned i = 0; i < 8; ++i)
+        if (s.valid(i)) d += ", ST(" + std::to_string(i) + ") " + Hex(std::span<const uint8_t>(s.st[i].bytes, 10));
+    return d;
+}
+inline bool SameState(const X87Image& want, const X87Image& got) {
+    if (want.controlWord != got.controlWord || want.statusWord != got.statusWord || want.abridgedTags != got.abridgedTags)
+        return false;
+    for (unsigned i = 0; i < 8; ++i)
+        if (want.valid(i) && std::memcmp(want.st[i].bytes, got.st[i].bytes, 10) != 0) return false;
+    return true;
+}
+#define EXPECT_SAME_STATE(want, got, what) \
+    EXPECT_TRUE(::zuq::test::SameState(want, got)) << (what) << "\n  want " << ::zuq::test::Describe(want) \
+                                                   << "\n  got  " << ::zuq::test::Describe(got)
+
+// FXSAVE into `image`, from code in a line (clobbers rax).
+inline void FxsaveInto(A& a, X87Image& image) {
+    a.mov(a.rax, reinterpret_cast<uintptr_t>(&image));
+    a.fxsave(a.rax);
 }
 
 }  // namespace zuq::test
