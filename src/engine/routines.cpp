@@ -70,12 +70,13 @@ void LoadLevels(FragmentAsm& a) {
     a.L(done);
 }
 
-// The state is in the image: C++ gets an empty unit and the default control word. The pops have
-// emptied it already, but for a stack whose valid registers were scattered; FFREE empties each
-// register and leaves TOP alone (EMMS sets TOP to 0 on some processors).
-void LeaveUnitToCpp(FragmentAsm& a) {
+// The state is in the image: C++ gets an empty unit and the default control word. Popping
+// ST(0) to ST(d-1) has emptied the unit already; valid registers left scattered are emptied by
+// FFREE, which leaves TOP alone (EMMS sets TOP to 0 on some processors).
+void LeaveUnitToCpp(FragmentAsm& a) { a.fldcw(a.word[a.cell(&Cells::defaultControlWord)]); }
+void EmptyUnitForCpp(FragmentAsm& a) {
     for (int i = 0; i < 8; ++i) a.ffree(Xbyak::Fpu(i));
-    a.fldcw(a.word[a.cell(&Cells::defaultControlWord)]);
+    LeaveUnitToCpp(a);
 }
 
 // SaveState: FXSAVE tells everything; then the valid registers are popped, when they are ST(0)
@@ -92,8 +93,10 @@ void SaveState(FragmentAsm& a) {
     a.fstp(a.st0);
     a.dec(a.edx);
     a.jnz(next);
-    a.L(scattered);
     LeaveUnitToCpp(a);
+    a.ret();
+    a.L(scattered);
+    EmptyUnitForCpp(a);
     a.ret();
 }
 
