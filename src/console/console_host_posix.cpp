@@ -281,7 +281,39 @@ size_t TranslateUtf8(const uint8_t* in, size_t count, bool& pendingCr, char* out
     return size_t(o - out);
 }
 
+// Up to eight bytes of `in` from `i` (the first lowest), zeros above the text's end. A text of
+// eight bytes or more gives its last few as the top of its last eight: no load goes past the text.
+uint64_t LoadUpToEight(const uint8_t* in, size_t i, size_t count) {
+    uint64_t eight = 0;
+    const size_t n = count - i;
+    if (n >= 8) return std::memcpy(&eight, in + i, 8), eight;
+    if (count >= 8) return std::memcpy(&eight, in + count - 8, 8), eight >> (8 * (8 - n));
+    for (size_t k = n; k-- > 0;) eight = eight << 8 | in[i + k];
+    return eight;
+}
+
 }  // namespace
+
+PlainCopy CopyPlainStart(const uint8_t* in, size_t count, char* out) {
+    size_t i = 0, o = 0;
+    while (i < count) {
+        const size_t n = std::min<size_t>(count - i, 8);
+        const uint64_t eight = LoadUpToEight(in, i, count);
+        std::memcpy(out + o, &eight, 8);   // `out` has room for it; only the plain bytes count
+        const uint64_t stops = (eight & kByteHighBits) | CarriageReturns(eight);
+        const size_t plain = stops ? static_cast<size_t>(std::countr_zero(stops)) / 8 : 8;
+        if (plain >= n) {
+            i += n;
+            o += n;
+            continue;
+        }
+        i += plain;
+        o += plain;
+        if (in[i] != '\r' || i + 1 == count || in[i + 1] != '\n') break;
+        ++i;   // a pair's CR is left out: its LF, copied next, stands for both
+    }
+    return {i, o};
+}
 
 size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pendingCr, char* out) {
     if (count == 0) return 0;
@@ -332,18 +364,41 @@ bool Utf8Locale() {
     return gCodeset == Codeset::Utf8;
 }
 
-void Write(const uint8_t* bytes, size_t count) {
+namespace {
+
+// `count` bytes just put after the batch join it.
+void Commit(size_t count) {
+    if (gStdoutIsTerminal) FollowOutput(gOut + gOutSize, count);
+    gOutSize += count;
+}
+
+// Any text, in pieces as the batch has room: transcoded when it must be, each CR LF as LF.
+void WriteTranslated(const uint8_t* bytes, size_t count) {
     const bool utf8 = OutputTranscodes(bytes, count);
     while (count > 0) {
         if (kOutCapacity - gOutSize < 4 * 1024) WriteBatch();
         const size_t room = kOutCapacity - gOutSize - 1;
         const size_t take = std::min(count, utf8 ? room / 3 : room);
-        const size_t made = TranslateForStream(bytes, take, utf8, gPendingCr, gOut + gOutSize);
-        if (gStdoutIsTerminal) FollowOutput(gOut + gOutSize, made);
-        gOutSize += made;
+        Commit(TranslateForStream(bytes, take, utf8, gPendingCr, gOut + gOutSize));
         bytes += take;
         count -= take;
     }
+}
+
+}  // namespace
+
+// Most text is plain ASCII, and goes straight into the batch; only what follows its first other
+// CR or byte beyond ASCII is translated (and makes the locale be read).
+void Write(const uint8_t* bytes, size_t count) {
+    const size_t room = kOutCapacity - gOutSize;
+    if (!gPendingCr && room >= 8 && count <= room - 8) {
+        const PlainCopy plain = CopyPlainStart(bytes, count, gOut + gOutSize);
+        Commit(plain.written);
+        bytes += plain.read;
+        count -= plain.read;
+        if (count == 0) return;
+    }
+    WriteTranslated(bytes, count);
 }
 
 void FlushPending() {

@@ -93,5 +93,59 @@ TEST(StreamTranslateTest, AnyTextInAnyChunksAsTheModel) {
     }
 }
 
+// What the quick copy takes of a text and what it gives for it: it stops before a lone CR, a CR
+// at the end (the next write may bring its LF) and a byte beyond ASCII, wherever they fall in the
+// eight-byte steps and in the last, overlapping, step.
+TEST(StreamTranslateTest, PlainStartStopsBeforeWhatNeedsTranslating) {
+    struct Case { std::string in; size_t read; std::string out; };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"0.5", 3, "0.5"},
+        {"\r\nZUQ\\HP: ", 10, "\nZUQ\\HP: "},
+        {"0.834783\r\n", 10, "0.834783\n"},             // the pair in the last step
+        {"1234567\r\n", 9, "1234567\n"},                // split across two steps
+        {"12345678\r", 8, "12345678"},                   // CR at the end: held by the slow path
+        {"\r", 0, ""},
+        {"ab\rc", 2, "ab"},                              // lone CR
+        {"abcdefghijk\rl", 11, "abcdefghijk"},
+        {"\r\r\n", 0, ""},                               // the first CR is lone
+        {"a\r\n\r\n\r\nb", 8, "a\n\n\nb"},
+        {"Funci\xA2n", 5, "Funci"},
+        {"abcdefghijklmno\xC9", 15, "abcdefghijklmno"},  // beyond ASCII in the last step
+        {"abcdefg\x8D", 7, "abcdefg"},                   // 0x8D is no CR
+        {std::string("a\0b\0\r\n", 6), 6, std::string("a\0b\0\n", 5)},
+    };
+    for (const Case& c : cases) {
+        std::string out(c.in.size() + 8, '?');
+        const console::PlainCopy copy =
+            console::CopyPlainStart(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), out.data());
+        EXPECT_EQ(copy.read, c.read) << testing::PrintToString(c.in);
+        EXPECT_EQ(out.substr(0, copy.written), c.out) << testing::PrintToString(c.in);
+    }
+}
+
+// The quick copy followed by the full translation of what it left gives the full translation's
+// bytes, for any text and with either locale.
+TEST(StreamTranslateTest, PlainStartThenTheRestAsTheWholeTranslated) {
+    std::mt19937 random(21);
+    const char alphabet[] = {'a', '7', '\r', '\n', '\r', '\n', '\xA2', '\x8D', ' ', '\0'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (size_t n = random() % 41; text.size() < n;) text += alphabet[random() % sizeof alphabet];
+        const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+        for (const bool utf8 : {false, true}) {
+            std::string quick(3 * text.size() + 8, '?');
+            const console::PlainCopy copy = console::CopyPlainStart(in, text.size(), quick.data());
+            bool quickHeld = false;
+            const size_t rest = console::TranslateForStream(in + copy.read, text.size() - copy.read, utf8,
+                                                            quickHeld, quick.data() + copy.written);
+            quick.resize(copy.written + rest);
+            bool held = false;
+            EXPECT_EQ(quick, Translate({text}, utf8, &held)) << testing::PrintToString(text);
+            EXPECT_EQ(quickHeld, held) << testing::PrintToString(text);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zuq
