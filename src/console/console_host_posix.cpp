@@ -401,6 +401,13 @@ void Write(const uint8_t* bytes, size_t count) {
     WriteTranslated(bytes, count);
 }
 
+// The stream's newline, LF; a CR held before it is lone, as the CR that follows it shows.
+void WriteLineEnd() {
+    if (gPendingCr || gOutSize == kOutCapacity) return Write("\r\n");
+    gOut[gOutSize] = '\n';
+    Commit(1);
+}
+
 void FlushPending() {
     if (gPendingCr) {  // no LF can pair with it once it has to go out
         gPendingCr = false;

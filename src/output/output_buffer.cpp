@@ -25,6 +25,17 @@ void AppendBlanks(OutputBuffer& out, uint64_t n) {
     out.append(kBlanks, n);
 }
 
+// The terminator's high byte and low byte where they are not 0; CR LF, nearly every line's, goes as
+// the stream's own line end.
+void WriteTerminator(uint16_t terminator) {
+    if (terminator == kCrLf) return console::WriteLineEnd();
+    uint8_t ending[2];
+    size_t length = 0;
+    if (terminator >> 8) ending[length++] = static_cast<uint8_t>(terminator >> 8);
+    if (terminator & 0xFF) ending[length++] = static_cast<uint8_t>(terminator);
+    console::Write(ending, length);
+}
+
 }  // namespace
 
 // While a colour is in force the characters go into the console's cells, each with its own
@@ -93,19 +104,12 @@ void OutputBuffer::padToColumn(uint64_t column) {
 void OutputBuffer::padToNextStop() { AppendBlanks(*this, 8 - length() % 8); }
 
 void OutputBuffer::flush(uint16_t terminator) {
-    uint8_t ending[2];
-    size_t endingLength = 0;
-    if (terminator >> 8) ending[endingLength++] = static_cast<uint8_t>(terminator >> 8);
-    if (terminator & 0xFF) ending[endingLength++] = static_cast<uint8_t>(terminator);
-    if (gCells.outFlags & kConsoleWrite) {
-        writePending();
-        console::Write(ending, endingLength);
-    } else if (reportedText_ != kNoReport) {   // an error report: standard error, on a line of its own
+    if ((gCells.outFlags & kConsoleWrite) || reportedText_ == kNoReport) {
+        writePending();   // into the cells, or to the stream
+        WriteTerminator(terminator);
+    } else {   // an error report: standard error, on a line of its own
         console::WriteErrorReport(std::string_view(reinterpret_cast<const char*>(chars_.data()), reportedText_),
                                   chars_.data() + reportedText_, chars_.size() - reportedText_);
-    } else {
-        chars_.insert(chars_.end(), ending, ending + endingLength);
-        console::Write(chars_.data(), chars_.size());
     }
     clear();
     gCells.outFlags &= static_cast<uint8_t>(~kConsoleWrite);
