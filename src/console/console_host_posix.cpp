@@ -418,9 +418,39 @@ void FlushPending() {
     WriteBatch();
 }
 
+namespace {
+
+// The prompt comes before every line and seldom changes: its bytes for the stream are kept while it
+// stays the same, when it is plain (CopyPlainStart takes all of it, so they do not depend on the
+// locale).
+struct PromptBytes {
+    std::string text, stream;
+    bool plain = true;   // the empty prompt
+};
+PromptBytes gPrompt;
+
+void WritePrompt(std::string_view prompt) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(prompt.data());
+    if (prompt != gPrompt.text) {
+        gPrompt.text.assign(prompt);
+        gPrompt.stream.resize(prompt.size() + 8);
+        const PlainCopy copy = CopyPlainStart(bytes, prompt.size(), gPrompt.stream.data());
+        gPrompt.plain = copy.read == prompt.size();
+        gPrompt.stream.resize(copy.written);
+    }
+    // A CR held before it is for Write to settle with the prompt's first byte.
+    if (gPrompt.plain && !gPendingCr && gPrompt.stream.size() <= kOutCapacity - gOutSize) {
+        std::memcpy(gOut + gOutSize, gPrompt.stream.data(), gPrompt.stream.size());
+        return Commit(gPrompt.stream.size());
+    }
+    Write(bytes, prompt.size());
+}
+
+}  // namespace
+
 uint8_t* ReadLine(std::string_view prompt) {
     if (gStdinIsTerminal && gStdoutIsTerminal && !gPlainLines && CanEdit()) return ReadEditorLine(prompt);
-    Write(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size());
+    WritePrompt(prompt);
     return ReadStreamLine();
 }
 
