@@ -57,15 +57,26 @@ bool IsUtf8Codeset(const char* codeset) {
     return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
 }
 
+constexpr uint64_t kByteOnes = 0x0101010101010101;
+constexpr uint64_t kByteHighBits = 0x8080808080808080;
+
+// Eight bytes at a time; a text of eight bytes or more ends with its last eight, overlapping.
 bool IsAscii(const uint8_t* bytes, size_t count) {
-    uint8_t any = 0;
-    for (size_t i = 0; i < count; ++i) any |= bytes[i];
-    return any < 0x80;
+    uint64_t any = 0;
+    if (count >= 8) {
+        uint64_t eight;
+        for (size_t i = 0; i + 8 < count; i += 8) any |= (std::memcpy(&eight, bytes + i, 8), eight);
+        any |= (std::memcpy(&eight, bytes + count - 8, 8), eight);
+    } else {
+        for (size_t i = 0; i < count; ++i) any |= bytes[i];
+    }
+    return !(any & kByteHighBits);
 }
 
-// Whether `count` bytes must be transcoded: never when they are all ASCII.
+// Whether `count` bytes must be transcoded: never when they are all ASCII, which is the same bytes
+// under every codeset, so the locale is read only once a byte beyond it comes.
 bool TranscodeUtf8(const uint8_t* bytes, size_t count) {
-    return gCodeset == Codeset::NotYetRead && IsAscii(bytes, count) ? false : Utf8Locale();
+    return gCodeset != Codeset::Other && !IsAscii(bytes, count) && Utf8Locale();
 }
 bool TranscodeUtf8(const std::string& text) {
     return TranscodeUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -216,9 +227,6 @@ uint8_t* ReadEditorLine(std::string_view prompt) {
 
 namespace {
 
-constexpr uint64_t kByteOnes = 0x0101010101010101;
-constexpr uint64_t kByteHighBits = 0x8080808080808080;
-
 // Of eight bytes (the first lowest), the high bit of each CR. A byte of x = bytes ^ CRs is zero
 // where a CR is, and (x - 1) & ~x has its high bit set there; only the lowest such bit is exact,
 // which is all the pass uses.
@@ -227,15 +235,11 @@ uint64_t CarriageReturns(uint64_t bytes) {
     return (x - kByteOnes) & ~x & kByteHighBits;
 }
 
-// Whether a text must be transcoded under UTF-8, eight bytes at a time: never when it is all ASCII,
-// which is the same bytes under every codeset, so the locale is read only once a byte beyond it comes.
+// Whether a text must be transcoded under UTF-8: as for input, but once the codeset is known a text
+// under UTF-8 is transcoded whole without a look (the pass takes the CRs out on the way).
 bool OutputTranscodes(const uint8_t* bytes, size_t count) {
     if (gCodeset != Codeset::NotYetRead) return gCodeset == Codeset::Utf8;
-    uint64_t any = 0;
-    size_t i = 0;
-    for (uint64_t eight; i + 8 <= count; i += 8) any |= (std::memcpy(&eight, bytes + i, 8), eight);
-    for (; i < count; ++i) any |= bytes[i];
-    return (any & kByteHighBits) && Utf8Locale();
+    return TranscodeUtf8(bytes, count);
 }
 
 // A CR at in[i - 1]: a pair's CR is left out (its LF stands for both), a lone one is kept, and
