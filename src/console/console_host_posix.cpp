@@ -60,16 +60,26 @@ bool IsUtf8Codeset(const char* codeset) {
 constexpr uint64_t kByteOnes = 0x0101010101010101;
 constexpr uint64_t kByteHighBits = 0x8080808080808080;
 
+template <typename Word>
+uint64_t Load(const uint8_t* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Fewer than eight bytes (the first lowest, zeros above), as two loads of the widest size that
+// fits, overlapping: where they overlap they hold the same bytes.
+uint64_t LoadShort(const uint8_t* bytes, size_t count) {
+    if (count >= 4) return Load<uint32_t>(bytes) | Load<uint32_t>(bytes + count - 4) << (8 * (count - 4));
+    if (count >= 2) return Load<uint16_t>(bytes) | Load<uint16_t>(bytes + count - 2) << (8 * (count - 2));
+    return count ? bytes[0] : 0;
+}
+
 // Eight bytes at a time; a text of eight bytes or more ends with its last eight, overlapping.
 bool IsAscii(const uint8_t* bytes, size_t count) {
-    uint64_t any = 0;
-    if (count >= 8) {
-        uint64_t eight;
-        for (size_t i = 0; i + 8 < count; i += 8) any |= (std::memcpy(&eight, bytes + i, 8), eight);
-        any |= (std::memcpy(&eight, bytes + count - 8, 8), eight);
-    } else {
-        for (size_t i = 0; i < count; ++i) any |= bytes[i];
-    }
+    if (count < 8) return !(LoadShort(bytes, count) & kByteHighBits);
+    uint64_t any = Load<uint64_t>(bytes + count - 8);
+    for (size_t i = 0; i + 8 < count; i += 8) any |= Load<uint64_t>(bytes + i);
     return !(any & kByteHighBits);
 }
 
@@ -288,12 +298,10 @@ size_t TranslateUtf8(const uint8_t* in, size_t count, bool& pendingCr, char* out
 // Up to eight bytes of `in` from `i` (the first lowest), zeros above the text's end. A text of
 // eight bytes or more gives its last few as the top of its last eight: no load goes past the text.
 uint64_t LoadUpToEight(const uint8_t* in, size_t i, size_t count) {
-    uint64_t eight = 0;
     const size_t n = count - i;
-    if (n >= 8) return std::memcpy(&eight, in + i, 8), eight;
-    if (count >= 8) return std::memcpy(&eight, in + count - 8, 8), eight >> (8 * (8 - n));
-    for (size_t k = n; k-- > 0;) eight = eight << 8 | in[i + k];
-    return eight;
+    if (n >= 8) return Load<uint64_t>(in + i);
+    if (count >= 8) return Load<uint64_t>(in + count - 8) >> (8 * (8 - n));
+    return LoadShort(in + i, n);
 }
 
 }  // namespace
