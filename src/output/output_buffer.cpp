@@ -41,7 +41,11 @@ void WriteTerminator(uint16_t terminator) {
 // While a colour is in force the characters go into the console's cells, each with its own
 // attribute; otherwise they are written to the byte stream.
 void OutputBuffer::writePending() const {
-    if (!(gCells.outFlags & kConsoleWrite)) return console::Write(chars_.data(), chars_.size());
+    if (gCells.outFlags & kConsoleWrite) return writeCells();
+    console::Write(chars_.data(), chars_.size());
+}
+
+void OutputBuffer::writeCells() const {
     std::vector<uint16_t> attributes(chars_.size());
     for (size_t k = 0; k < colours_.size(); ++k) {
         const size_t end = k + 1 < colours_.size() ? colours_[k + 1].from : chars_.size();

@@ -39,6 +39,7 @@ public:
 private:
     void appendInPieces(const uint8_t* chars, size_t n);
     void writePending() const;
+    void writeCells() const;   // apart, so that the stream's way, the usual one, stays short
     void spill();
     void clear();
 
