@@ -13,15 +13,19 @@
 namespace zuq {
 namespace {
 
-// Feeds the chunks through TranslateForStream as consecutive Writes would.
-std::string Translate(const std::vector<std::string>& chunks, bool utf8, bool* heldCr = nullptr) {
+// Feeds the chunks through TranslateForStream as consecutive Writes would; `quick`: each chunk
+// that finds no CR held starts with CopyPlainStart, as Write does.
+std::string Translate(const std::vector<std::string>& chunks, bool utf8, bool* heldCr = nullptr, bool quick = false) {
     std::string out;
     bool pendingCr = false;
     for (const std::string& chunk : chunks) {
-        std::string buf(3 * chunk.size() + 1, '?');
-        size_t n = console::TranslateForStream(reinterpret_cast<const uint8_t*>(chunk.data()),
-                                               chunk.size(), utf8, pendingCr, buf.data());
-        out.append(buf, 0, n);
+        const auto* in = reinterpret_cast<const uint8_t*>(chunk.data());
+        std::string buf(3 * chunk.size() + 8, '?');
+        console::PlainCopy plain{0, 0};
+        if (quick && !pendingCr) plain = console::CopyPlainStart(in, chunk.size(), buf.data());
+        size_t n = console::TranslateForStream(in + plain.read, chunk.size() - plain.read, utf8, pendingCr,
+                                               buf.data() + plain.written);
+        out.append(buf, 0, plain.written + n);
     }
     if (heldCr) *heldCr = pendingCr;
     return out;
@@ -41,12 +45,13 @@ TEST(StreamTranslateTest, CrLfBecomesLf) {
         {{"\r\n\r\n"}, "\n\n", false},
         {{"a\r"}, "a", true},                        // held until more comes or a flush
     };
-    for (const Case& c : cases) {
-        bool held = false;
-        EXPECT_EQ(Translate(c.chunks, false, &held), c.out) << c.chunks[0];
-        EXPECT_EQ(held, c.heldCr) << c.chunks[0];
-        EXPECT_EQ(Translate(c.chunks, true), c.out) << c.chunks[0];
-    }
+    for (const Case& c : cases)
+        for (const bool quick : {false, true}) {
+            bool held = false;
+            EXPECT_EQ(Translate(c.chunks, false, &held, quick), c.out) << c.chunks[0];
+            EXPECT_EQ(held, c.heldCr) << c.chunks[0];
+            EXPECT_EQ(Translate(c.chunks, true, nullptr, quick), c.out) << c.chunks[0];
+        }
 }
 
 TEST(StreamTranslateTest, TranscodesOnlyUnderUtf8) {
@@ -69,8 +74,8 @@ std::string Model(const std::string& text, bool utf8) {
 }
 
 // Texts of up to 40 bytes, CRs, LFs and bytes beyond ASCII at every offset from the eight-byte
-// steps, cut into chunks anywhere: the same bytes as the model, with a CR held at the end only
-// when the text ends in one.
+// steps, cut into chunks anywhere (a CR LF pair too): the same bytes as the model, with or without
+// the quick start, and a CR held at the end only when the text ends in one.
 TEST(StreamTranslateTest, AnyTextInAnyChunksAsTheModel) {
     std::mt19937 random(8);
     const char alphabet[] = {'a', '7', '\r', '\n', '\xA2', '\xC9', ' ', '\0'};
@@ -83,13 +88,15 @@ TEST(StreamTranslateTest, AnyTextInAnyChunksAsTheModel) {
             chunks.push_back(text.substr(at, n));
             at += n;
         }
-        for (const bool utf8 : {false, true}) {
-            bool held = false;
-            std::string got = Translate(chunks, utf8, &held);
-            EXPECT_EQ(held, !text.empty() && text.back() == '\r');
-            if (held) got += '\r';   // as the flush at the end writes it
-            EXPECT_EQ(got, Model(text, utf8)) << testing::PrintToString(chunks) << (utf8 ? " UTF-8" : "");
-        }
+        for (const bool utf8 : {false, true})
+            for (const bool quick : {false, true}) {
+                bool held = false;
+                std::string got = Translate(chunks, utf8, &held, quick);
+                EXPECT_EQ(held, !text.empty() && text.back() == '\r');
+                if (held) got += '\r';   // as the flush at the end writes it
+                EXPECT_EQ(got, Model(text, utf8))
+                    << testing::PrintToString(chunks) << (utf8 ? " UTF-8" : "") << (quick ? " quick" : "");
+            }
     }
 }
 
