@@ -214,7 +214,8 @@ uint8_t* ReadStreamLine() {
     }
 }
 
-uint8_t* ReadEditorLine(std::string_view prompt) {
+// Out of line: the stream's way, in ReadLine, saves nothing for it.
+[[gnu::noinline]] uint8_t* ReadEditorLine(std::string_view prompt) {
     if (gEditedLine.capacity() > kInKeep) std::string().swap(gEditedLine);
     // The prompt's line break goes out as usual; the editor shows the rest and redraws it.
     size_t text = prompt.find_first_not_of("\r\n");
@@ -441,21 +442,23 @@ struct PromptBytes {
 };
 PromptBytes gPrompt;
 
+[[gnu::noinline]] void RememberPrompt(std::string_view prompt) {
+    gPrompt.text.assign(prompt);
+    gPrompt.stream.resize(prompt.size() + 8);
+    const PlainCopy copy =
+        CopyPlainStart(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size(), gPrompt.stream.data());
+    gPrompt.plain = copy.read == prompt.size();
+    gPrompt.stream.resize(copy.written);
+}
+
 void WritePrompt(std::string_view prompt) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(prompt.data());
-    if (prompt != gPrompt.text) {
-        gPrompt.text.assign(prompt);
-        gPrompt.stream.resize(prompt.size() + 8);
-        const PlainCopy copy = CopyPlainStart(bytes, prompt.size(), gPrompt.stream.data());
-        gPrompt.plain = copy.read == prompt.size();
-        gPrompt.stream.resize(copy.written);
-    }
+    if (prompt != gPrompt.text) [[unlikely]] RememberPrompt(prompt);
     // A CR held before it is for Write to settle with the prompt's first byte.
     if (gPrompt.plain && !gPendingCr && gPrompt.stream.size() <= kOutCapacity - gOutSize) {
         std::memcpy(gOut + gOutSize, gPrompt.stream.data(), gPrompt.stream.size());
         return Commit(gPrompt.stream.size());
     }
-    Write(bytes, prompt.size());
+    Write(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size());
 }
 
 }  // namespace
