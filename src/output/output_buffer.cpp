@@ -70,7 +70,7 @@ void OutputBuffer::append(const uint8_t* chars, size_t n) {
     if (gCells.outFlags & kColourOverride) gCells.outFlags |= kConsoleWrite;
     if (chars_.size() + n >= kSpillAt) [[unlikely]] return appendInPieces(chars, n);
     noteColour();
-    chars_.insert(chars_.end(), chars, chars + n);
+    chars_.append(chars, n);
 }
 
 // A text of any length goes through in pieces, so the buffer never holds much more than kSpillAt.
@@ -78,7 +78,7 @@ void OutputBuffer::appendInPieces(const uint8_t* chars, size_t n) {
     for (;;) {
         const size_t take = std::min(n, kSpillAt - std::min(chars_.size(), kSpillAt - 1));
         noteColour();
-        chars_.insert(chars_.end(), chars, chars + take);
+        chars_.append(chars, take);
         chars += take;
         n -= take;
         if (chars_.size() < kSpillAt) return;
@@ -98,7 +98,7 @@ void OutputBuffer::spill() {
 void OutputBuffer::padToColumn(uint64_t column) {
     if (column <= length()) {
         size_t keep = column > written_ ? column - written_ : 0;
-        chars_.resize(keep);
+        chars_.truncate(keep);
         while (!colours_.empty() && colours_.back().from >= keep) colours_.pop_back();
         return;
     }
@@ -122,8 +122,8 @@ void OutputBuffer::flush(uint16_t terminator) {
 void OutputBuffer::replaceWith(std::string_view message, const uint8_t* text, size_t n) {
     discard();
     noteColour();
-    chars_.assign(message.begin(), message.end());
-    chars_.insert(chars_.end(), text, text + n);
+    chars_.append(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+    chars_.append(text, n);
     reportedText_ = message.size();
 }
 
@@ -138,9 +138,17 @@ void OutputBuffer::discard() {
 void OutputBuffer::clear() {
     discard();
     if (chars_.capacity() > kKeep) {
-        std::vector<uint8_t>().swap(chars_);
+        chars_.release();
         std::vector<ColourRun>().swap(colours_);
     }
+}
+
+void ByteBuffer::grow(size_t n) {
+    const size_t capacity = size_ + std::max(size_, n);
+    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (size_) std::memcpy(bigger.get(), bytes_.get(), size_);
+    bytes_ = std::move(bigger);
+    capacity_ = capacity;
 }
 
 OutputBuffer gOutput;
