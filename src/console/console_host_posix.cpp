@@ -246,8 +246,8 @@ uint64_t CarriageReturns(uint64_t bytes) {
     return (x - kByteOnes) & ~x & kByteHighBits;
 }
 
-// Whether a text must be transcoded under UTF-8: as for input, but once the codeset is known a text
-// under UTF-8 is transcoded whole without a look (the pass takes the CRs out on the way).
+// Whether a text must be transcoded for output: as for input, but once the codeset is known it
+// needs no look (under UTF-8 the pass copies ASCII unchanged, and takes the CRs out on the way).
 bool OutputTranscodes(const uint8_t* bytes, size_t count) {
     if (gCodeset != Codeset::NotYetRead) return gCodeset == Codeset::Utf8;
     return TranscodeUtf8(bytes, count);
