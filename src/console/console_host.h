@@ -34,6 +34,9 @@ void Open();
 void Write(const uint8_t* bytes, size_t count);
 inline void Write(std::string_view text) { Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
 
+// Writes CR LF, as Write would: the line end that ends nearly every line of output, quickly.
+void WriteLineEnd();
+
 // Hands every batched byte to the file descriptor now.
 void FlushPending();
 

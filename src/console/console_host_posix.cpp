@@ -57,15 +57,36 @@ bool IsUtf8Codeset(const char* codeset) {
     return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
 }
 
-bool IsAscii(const uint8_t* bytes, size_t count) {
-    uint8_t any = 0;
-    for (size_t i = 0; i < count; ++i) any |= bytes[i];
-    return any < 0x80;
+constexpr uint64_t kByteOnes = 0x0101010101010101;
+constexpr uint64_t kByteHighBits = 0x8080808080808080;
+
+template <typename Word>
+uint64_t Load(const uint8_t* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
 
-// Whether `count` bytes must be transcoded: never when they are all ASCII.
+// Fewer than eight bytes (the first lowest, zeros above), as two loads of the widest size that
+// fits, overlapping: where they overlap they hold the same bytes.
+uint64_t LoadShort(const uint8_t* bytes, size_t count) {
+    if (count >= 4) return Load<uint32_t>(bytes) | Load<uint32_t>(bytes + count - 4) << (8 * (count - 4));
+    if (count >= 2) return Load<uint16_t>(bytes) | Load<uint16_t>(bytes + count - 2) << (8 * (count - 2));
+    return count ? bytes[0] : 0;
+}
+
+// Eight bytes at a time; a text of eight bytes or more ends with its last eight, overlapping.
+bool IsAscii(const uint8_t* bytes, size_t count) {
+    if (count < 8) return !(LoadShort(bytes, count) & kByteHighBits);
+    uint64_t any = Load<uint64_t>(bytes + count - 8);
+    for (size_t i = 0; i + 8 < count; i += 8) any |= Load<uint64_t>(bytes + i);
+    return !(any & kByteHighBits);
+}
+
+// Whether `count` bytes must be transcoded: never when they are all ASCII, which is the same bytes
+// under every codeset, so the locale is read only once a byte beyond it comes.
 bool TranscodeUtf8(const uint8_t* bytes, size_t count) {
-    return gCodeset == Codeset::NotYetRead && IsAscii(bytes, count) ? false : Utf8Locale();
+    return gCodeset != Codeset::Other && !IsAscii(bytes, count) && Utf8Locale();
 }
 bool TranscodeUtf8(const std::string& text) {
     return TranscodeUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -193,7 +214,8 @@ uint8_t* ReadStreamLine() {
     }
 }
 
-uint8_t* ReadEditorLine(std::string_view prompt) {
+// Out of line: the stream's way, in ReadLine, saves nothing for it.
+[[gnu::noinline]] uint8_t* ReadEditorLine(std::string_view prompt) {
     if (gEditedLine.capacity() > kInKeep) std::string().swap(gEditedLine);
     // The prompt's line break goes out as usual; the editor shows the rest and redraws it.
     size_t text = prompt.find_first_not_of("\r\n");
@@ -216,9 +238,6 @@ uint8_t* ReadEditorLine(std::string_view prompt) {
 
 namespace {
 
-constexpr uint64_t kByteOnes = 0x0101010101010101;
-constexpr uint64_t kByteHighBits = 0x8080808080808080;
-
 // Of eight bytes (the first lowest), the high bit of each CR. A byte of x = bytes ^ CRs is zero
 // where a CR is, and (x - 1) & ~x has its high bit set there; only the lowest such bit is exact,
 // which is all the pass uses.
@@ -227,15 +246,11 @@ uint64_t CarriageReturns(uint64_t bytes) {
     return (x - kByteOnes) & ~x & kByteHighBits;
 }
 
-// Whether a text must be transcoded under UTF-8, eight bytes at a time: never when it is all ASCII,
-// which is the same bytes under every codeset, so the locale is read only once a byte beyond it comes.
+// Whether a text must be transcoded for output: as for input, but once the codeset is known it
+// needs no look (under UTF-8 the pass copies ASCII unchanged, and takes the CRs out on the way).
 bool OutputTranscodes(const uint8_t* bytes, size_t count) {
     if (gCodeset != Codeset::NotYetRead) return gCodeset == Codeset::Utf8;
-    uint64_t any = 0;
-    size_t i = 0;
-    for (uint64_t eight; i + 8 <= count; i += 8) any |= (std::memcpy(&eight, bytes + i, 8), eight);
-    for (; i < count; ++i) any |= bytes[i];
-    return (any & kByteHighBits) && Utf8Locale();
+    return TranscodeUtf8(bytes, count);
 }
 
 // A CR at in[i - 1]: a pair's CR is left out (its LF stands for both), a lone one is kept, and
@@ -281,7 +296,37 @@ size_t TranslateUtf8(const uint8_t* in, size_t count, bool& pendingCr, char* out
     return size_t(o - out);
 }
 
+// Up to eight bytes of `in` from `i` (the first lowest), zeros above the text's end. A text of
+// eight bytes or more gives its last few as the top of its last eight: no load goes past the text.
+uint64_t LoadUpToEight(const uint8_t* in, size_t i, size_t count) {
+    const size_t n = count - i;
+    if (n >= 8) return Load<uint64_t>(in + i);
+    if (count >= 8) return Load<uint64_t>(in + count - 8) >> (8 * (8 - n));
+    return LoadShort(in + i, n);
+}
+
 }  // namespace
+
+PlainCopy CopyPlainStart(const uint8_t* in, size_t count, char* out) {
+    size_t i = 0, o = 0;
+    while (i < count) {
+        const size_t n = std::min<size_t>(count - i, 8);
+        const uint64_t eight = LoadUpToEight(in, i, count);
+        std::memcpy(out + o, &eight, 8);   // `out` has room for it; only the plain bytes count
+        const uint64_t stops = (eight & kByteHighBits) | CarriageReturns(eight);
+        const size_t plain = stops ? static_cast<size_t>(std::countr_zero(stops)) / 8 : 8;
+        if (plain >= n) {
+            i += n;
+            o += n;
+            continue;
+        }
+        i += plain;
+        o += plain;
+        if (in[i] != '\r' || i + 1 == count || in[i + 1] != '\n') break;
+        ++i;   // a pair's CR is left out: its LF, copied next, stands for both
+    }
+    return {i, o};
+}
 
 size_t TranslateForStream(const uint8_t* in, size_t count, bool utf8, bool& pendingCr, char* out) {
     if (count == 0) return 0;
@@ -332,18 +377,48 @@ bool Utf8Locale() {
     return gCodeset == Codeset::Utf8;
 }
 
-void Write(const uint8_t* bytes, size_t count) {
+namespace {
+
+// `count` bytes just put after the batch join it.
+void Commit(size_t count) {
+    if (gStdoutIsTerminal) FollowOutput(gOut + gOutSize, count);
+    gOutSize += count;
+}
+
+// Any text, in pieces as the batch has room: transcoded when it must be, each CR LF as LF.
+void WriteTranslated(const uint8_t* bytes, size_t count) {
     const bool utf8 = OutputTranscodes(bytes, count);
     while (count > 0) {
         if (kOutCapacity - gOutSize < 4 * 1024) WriteBatch();
         const size_t room = kOutCapacity - gOutSize - 1;
         const size_t take = std::min(count, utf8 ? room / 3 : room);
-        const size_t made = TranslateForStream(bytes, take, utf8, gPendingCr, gOut + gOutSize);
-        if (gStdoutIsTerminal) FollowOutput(gOut + gOutSize, made);
-        gOutSize += made;
+        Commit(TranslateForStream(bytes, take, utf8, gPendingCr, gOut + gOutSize));
         bytes += take;
         count -= take;
     }
+}
+
+}  // namespace
+
+// Most text is plain ASCII, and goes straight into the batch; only what follows its first other
+// CR or byte beyond ASCII is translated (and makes the locale be read).
+void Write(const uint8_t* bytes, size_t count) {
+    const size_t room = kOutCapacity - gOutSize;
+    if (!gPendingCr && room >= 8 && count <= room - 8) {
+        const PlainCopy plain = CopyPlainStart(bytes, count, gOut + gOutSize);
+        Commit(plain.written);
+        bytes += plain.read;
+        count -= plain.read;
+        if (count == 0) return;
+    }
+    WriteTranslated(bytes, count);
+}
+
+// The stream's newline, LF; a CR held before it is lone, as the CR that follows it shows.
+void WriteLineEnd() {
+    if (gPendingCr || gOutSize == kOutCapacity) return Write("\r\n");
+    gOut[gOutSize] = '\n';
+    Commit(1);
 }
 
 void FlushPending() {
@@ -356,9 +431,41 @@ void FlushPending() {
     WriteBatch();
 }
 
+namespace {
+
+// The prompt comes before every line and seldom changes: its bytes for the stream are kept while it
+// stays the same, when it is plain (CopyPlainStart takes all of it, so they do not depend on the
+// locale).
+struct PromptBytes {
+    std::string text, stream;
+    bool plain = true;   // the empty prompt
+};
+PromptBytes gPrompt;
+
+[[gnu::noinline]] void RememberPrompt(std::string_view prompt) {
+    gPrompt.text.assign(prompt);
+    gPrompt.stream.resize(prompt.size() + 8);
+    const PlainCopy copy =
+        CopyPlainStart(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size(), gPrompt.stream.data());
+    gPrompt.plain = copy.read == prompt.size();
+    gPrompt.stream.resize(copy.written);
+}
+
+void WritePrompt(std::string_view prompt) {
+    if (prompt != gPrompt.text) [[unlikely]] RememberPrompt(prompt);
+    // A CR held before it is for Write to settle with the prompt's first byte.
+    if (gPrompt.plain && !gPendingCr && gPrompt.stream.size() <= kOutCapacity - gOutSize) {
+        std::memcpy(gOut + gOutSize, gPrompt.stream.data(), gPrompt.stream.size());
+        return Commit(gPrompt.stream.size());
+    }
+    Write(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size());
+}
+
+}  // namespace
+
 uint8_t* ReadLine(std::string_view prompt) {
     if (gStdinIsTerminal && gStdoutIsTerminal && !gPlainLines && CanEdit()) return ReadEditorLine(prompt);
-    Write(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size());
+    WritePrompt(prompt);
     return ReadStreamLine();
 }
 

@@ -99,6 +99,8 @@ void Write(const uint8_t* bytes, size_t count) {
     }
 }
 
+void WriteLineEnd() { Write("\r\n"); }
+
 void FlushPending() {
     WriteAll(gOut, gOutBatch, gOutSize);
     gOutSize = 0;

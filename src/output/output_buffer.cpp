@@ -25,12 +25,27 @@ void AppendBlanks(OutputBuffer& out, uint64_t n) {
     out.append(kBlanks, n);
 }
 
+// The terminator's high byte and low byte where they are not 0; CR LF, nearly every line's, goes as
+// the stream's own line end.
+void WriteTerminator(uint16_t terminator) {
+    if (terminator == kCrLf) return console::WriteLineEnd();
+    uint8_t ending[2];
+    size_t length = 0;
+    if (terminator >> 8) ending[length++] = static_cast<uint8_t>(terminator >> 8);
+    if (terminator & 0xFF) ending[length++] = static_cast<uint8_t>(terminator);
+    console::Write(ending, length);
+}
+
 }  // namespace
 
 // While a colour is in force the characters go into the console's cells, each with its own
 // attribute; otherwise they are written to the byte stream.
 void OutputBuffer::writePending() const {
-    if (!(gCells.outFlags & kConsoleWrite)) return console::Write(chars_.data(), chars_.size());
+    if (gCells.outFlags & kConsoleWrite) return writeCells();
+    console::Write(chars_.data(), chars_.size());
+}
+
+void OutputBuffer::writeCells() const {
     std::vector<uint16_t> attributes(chars_.size());
     for (size_t k = 0; k < colours_.size(); ++k) {
         const size_t end = k + 1 < colours_.size() ? colours_[k + 1].from : chars_.size();
@@ -55,7 +70,7 @@ void OutputBuffer::append(const uint8_t* chars, size_t n) {
     if (gCells.outFlags & kColourOverride) gCells.outFlags |= kConsoleWrite;
     if (chars_.size() + n >= kSpillAt) [[unlikely]] return appendInPieces(chars, n);
     noteColour();
-    chars_.insert(chars_.end(), chars, chars + n);
+    chars_.append(chars, n);
 }
 
 // A text of any length goes through in pieces, so the buffer never holds much more than kSpillAt.
@@ -63,7 +78,7 @@ void OutputBuffer::appendInPieces(const uint8_t* chars, size_t n) {
     for (;;) {
         const size_t take = std::min(n, kSpillAt - std::min(chars_.size(), kSpillAt - 1));
         noteColour();
-        chars_.insert(chars_.end(), chars, chars + take);
+        chars_.append(chars, take);
         chars += take;
         n -= take;
         if (chars_.size() < kSpillAt) return;
@@ -83,7 +98,7 @@ void OutputBuffer::spill() {
 void OutputBuffer::padToColumn(uint64_t column) {
     if (column <= length()) {
         size_t keep = column > written_ ? column - written_ : 0;
-        chars_.resize(keep);
+        chars_.truncate(keep);
         while (!colours_.empty() && colours_.back().from >= keep) colours_.pop_back();
         return;
     }
@@ -93,19 +108,12 @@ void OutputBuffer::padToColumn(uint64_t column) {
 void OutputBuffer::padToNextStop() { AppendBlanks(*this, 8 - length() % 8); }
 
 void OutputBuffer::flush(uint16_t terminator) {
-    uint8_t ending[2];
-    size_t endingLength = 0;
-    if (terminator >> 8) ending[endingLength++] = static_cast<uint8_t>(terminator >> 8);
-    if (terminator & 0xFF) ending[endingLength++] = static_cast<uint8_t>(terminator);
-    if (gCells.outFlags & kConsoleWrite) {
-        writePending();
-        console::Write(ending, endingLength);
-    } else if (reportedText_ != kNoReport) {   // an error report: standard error, on a line of its own
+    if ((gCells.outFlags & kConsoleWrite) || reportedText_ == kNoReport) {
+        writePending();   // into the cells, or to the stream
+        WriteTerminator(terminator);
+    } else {   // an error report: standard error, on a line of its own
         console::WriteErrorReport(std::string_view(reinterpret_cast<const char*>(chars_.data()), reportedText_),
                                   chars_.data() + reportedText_, chars_.size() - reportedText_);
-    } else {
-        chars_.insert(chars_.end(), ending, ending + endingLength);
-        console::Write(chars_.data(), chars_.size());
     }
     clear();
     gCells.outFlags &= static_cast<uint8_t>(~kConsoleWrite);
@@ -114,8 +122,8 @@ void OutputBuffer::flush(uint16_t terminator) {
 void OutputBuffer::replaceWith(std::string_view message, const uint8_t* text, size_t n) {
     discard();
     noteColour();
-    chars_.assign(message.begin(), message.end());
-    chars_.insert(chars_.end(), text, text + n);
+    chars_.append(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+    chars_.append(text, n);
     reportedText_ = message.size();
 }
 
@@ -130,9 +138,17 @@ void OutputBuffer::discard() {
 void OutputBuffer::clear() {
     discard();
     if (chars_.capacity() > kKeep) {
-        std::vector<uint8_t>().swap(chars_);
+        chars_.release();
         std::vector<ColourRun>().swap(colours_);
     }
+}
+
+void ByteBuffer::grow(size_t n) {
+    const size_t capacity = size_ + std::max(size_, n);
+    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (size_) std::memcpy(bigger.get(), bytes_.get(), size_);
+    bytes_ = std::move(bigger);
+    capacity_ = capacity;
 }
 
 OutputBuffer gOutput;

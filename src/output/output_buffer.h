@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,30 @@ namespace zuq {
 
 // The terminator that ends a line of output: CR, then LF.
 inline constexpr uint16_t kCrLf = 0x0D0A;
+
+// Bytes that grow at the end, as a vector's would (to twice their size, or to what a long text
+// needs), but with a plain copy for each text: a line's output is appended a few bytes at a time.
+class ByteBuffer {
+public:
+    const uint8_t* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+
+    void append(const uint8_t* bytes, size_t n) {
+        if (capacity_ - size_ < n) [[unlikely]] grow(n);
+        if (n) std::memcpy(bytes_.get() + size_, bytes, n);
+        size_ += n;
+    }
+    void truncate(size_t size) { size_ = size; }   // to `size` <= size()
+    void clear() { size_ = 0; }
+    void release() { *this = ByteBuffer(); }          // its memory too
+
+private:
+    [[gnu::noinline]] void grow(size_t n);
+
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t size_ = 0, capacity_ = 0;
+};
 
 class OutputBuffer {
 public:
@@ -39,6 +65,7 @@ public:
 private:
     void appendInPieces(const uint8_t* chars, size_t n);
     void writePending() const;
+    void writeCells() const;   // apart, so that the stream's way, the usual one, stays short
     void spill();
     void clear();
 
@@ -50,7 +77,7 @@ private:
     };
     void noteColour();
 
-    std::vector<uint8_t> chars_;
+    ByteBuffer chars_;
     std::vector<ColourRun> colours_;
     uint64_t written_ = 0;   // characters of this batch already handed to the console (very long output)
     static constexpr size_t kNoReport = SIZE_MAX;

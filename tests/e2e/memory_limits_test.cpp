@@ -35,7 +35,9 @@ TEST(MemoryLimits, OutOfMemoryAtCompileTime) {
 TEST(MemoryLimits, OutOfMemoryAtRunTime) {
     ZUQ_LINUX_ONLY();
     const std::string text(400'000, 'a');
-    const EdgeRun r = RunWithAllocationLimit({}, "OUT:\"first\" PRINT OUT:\"" + text + "\"\n7\n", 600'000);
+    // The second text doubles the buffer past the limit.
+    const std::string out = "OUT:\"" + text + "\"";
+    const EdgeRun r = RunWithAllocationLimit({}, "OUT:\"first\" PRINT " + out + " " + out + "\n7\n", 600'000);
     EXPECT_EQ(r.status, 255) << r.err;
     const std::string end = kPrompt + "first\n" + text + "\nNOT ENOUGH MEMORY!\n";
     EXPECT_TRUE(EndsWith(r.out, end)) << r.out.size() << " bytes, ending " << r.out.substr(r.out.size() - 40);

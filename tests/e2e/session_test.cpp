@@ -131,5 +131,24 @@ TEST(Session, TypedCharactersOutsideCodePage850BecomeOneQuestionMarkEach) {
     EXPECT_EQ(RunZuq({"OUT:\"Ω\""}, "", "C").out, "\xCE\xA9\n");
 }
 
+// A character beyond ASCII is seen wherever it falls in a line and in its output, before, inside
+// and after the eight-byte steps the console takes: transcoded under UTF-8, and under any other
+// locale left as the bytes that came.
+TEST(Session, ACharacterBeyondAsciiAtAnyOffset) {
+    ZUQ_LINUX_ONLY();
+    std::vector<std::string> lines, shown;
+    for (size_t before = 0; before <= 17; ++before)
+        for (const size_t after : {0, 1, 7, 8}) {
+            const std::string text = std::string(before, 'x') + "ñ" + std::string(after, 'y');
+            lines.push_back("OUT:\"" + text + "\"");
+            shown.push_back(text + "\n");
+        }
+    for (const std::string locale : {"C.UTF-8", "C"}) {
+        const Session s = RunLines(lines, locale);
+        ASSERT_EQ(s.replies.size(), lines.size() + 1) << locale;
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(s.replies[i], shown[i]) << lines[i] << " " << locale;
+    }
+}
+
 }  // namespace
 }  // namespace zuq::test

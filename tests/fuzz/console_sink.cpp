@@ -11,6 +11,7 @@ sigjmp_buf* gEndOfProcess = nullptr;
 
 void Open() {}
 void Write(const uint8_t*, size_t) {}
+void WriteLineEnd() {}
 void FlushPending() {}
 uint8_t* ReadLine(std::string_view) { return nullptr; }
 void SetCompletions(const std::string*, size_t) {}

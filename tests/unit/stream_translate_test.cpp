@@ -13,15 +13,19 @@
 namespace zuq {
 namespace {
 
-// Feeds the chunks through TranslateForStream as consecutive Writes would.
-std::string Translate(const std::vector<std::string>& chunks, bool utf8, bool* heldCr = nullptr) {
+// Feeds the chunks through TranslateForStream as consecutive Writes would; `quick`: each chunk
+// that finds no CR held starts with CopyPlainStart, as Write does.
+std::string Translate(const std::vector<std::string>& chunks, bool utf8, bool* heldCr = nullptr, bool quick = false) {
     std::string out;
     bool pendingCr = false;
     for (const std::string& chunk : chunks) {
-        std::string buf(3 * chunk.size() + 1, '?');
-        size_t n = console::TranslateForStream(reinterpret_cast<const uint8_t*>(chunk.data()),
-                                               chunk.size(), utf8, pendingCr, buf.data());
-        out.append(buf, 0, n);
+        const auto* in = reinterpret_cast<const uint8_t*>(chunk.data());
+        std::string buf(3 * chunk.size() + 8, '?');
+        console::PlainCopy plain{0, 0};
+        if (quick && !pendingCr) plain = console::CopyPlainStart(in, chunk.size(), buf.data());
+        size_t n = console::TranslateForStream(in + plain.read, chunk.size() - plain.read, utf8, pendingCr,
+                                               buf.data() + plain.written);
+        out.append(buf, 0, plain.written + n);
     }
     if (heldCr) *heldCr = pendingCr;
     return out;
@@ -41,12 +45,13 @@ TEST(StreamTranslateTest, CrLfBecomesLf) {
         {{"\r\n\r\n"}, "\n\n", false},
         {{"a\r"}, "a", true},                        // held until more comes or a flush
     };
-    for (const Case& c : cases) {
-        bool held = false;
-        EXPECT_EQ(Translate(c.chunks, false, &held), c.out) << c.chunks[0];
-        EXPECT_EQ(held, c.heldCr) << c.chunks[0];
-        EXPECT_EQ(Translate(c.chunks, true), c.out) << c.chunks[0];
-    }
+    for (const Case& c : cases)
+        for (const bool quick : {false, true}) {
+            bool held = false;
+            EXPECT_EQ(Translate(c.chunks, false, &held, quick), c.out) << c.chunks[0];
+            EXPECT_EQ(held, c.heldCr) << c.chunks[0];
+            EXPECT_EQ(Translate(c.chunks, true, nullptr, quick), c.out) << c.chunks[0];
+        }
 }
 
 TEST(StreamTranslateTest, TranscodesOnlyUnderUtf8) {
@@ -69,8 +74,8 @@ std::string Model(const std::string& text, bool utf8) {
 }
 
 // Texts of up to 40 bytes, CRs, LFs and bytes beyond ASCII at every offset from the eight-byte
-// steps, cut into chunks anywhere: the same bytes as the model, with a CR held at the end only
-// when the text ends in one.
+// steps, cut into chunks anywhere (a CR LF pair too): the same bytes as the model, with or without
+// the quick start, and a CR held at the end only when the text ends in one.
 TEST(StreamTranslateTest, AnyTextInAnyChunksAsTheModel) {
     std::mt19937 random(8);
     const char alphabet[] = {'a', '7', '\r', '\n', '\xA2', '\xC9', ' ', '\0'};
@@ -83,12 +88,68 @@ TEST(StreamTranslateTest, AnyTextInAnyChunksAsTheModel) {
             chunks.push_back(text.substr(at, n));
             at += n;
         }
+        for (const bool utf8 : {false, true})
+            for (const bool quick : {false, true}) {
+                bool held = false;
+                std::string got = Translate(chunks, utf8, &held, quick);
+                EXPECT_EQ(held, !text.empty() && text.back() == '\r');
+                if (held) got += '\r';   // as the flush at the end writes it
+                EXPECT_EQ(got, Model(text, utf8))
+                    << testing::PrintToString(chunks) << (utf8 ? " UTF-8" : "") << (quick ? " quick" : "");
+            }
+    }
+}
+
+// What the quick copy takes of a text and what it gives for it: it stops before a lone CR, a CR
+// at the end (the next write may bring its LF) and a byte beyond ASCII, wherever they fall in the
+// eight-byte steps and in the last, overlapping, step.
+TEST(StreamTranslateTest, PlainStartStopsBeforeWhatNeedsTranslating) {
+    struct Case { std::string in; size_t read; std::string out; };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"0.5", 3, "0.5"},
+        {"\r\nZUQ\\HP: ", 10, "\nZUQ\\HP: "},
+        {"0.834783\r\n", 10, "0.834783\n"},             // the pair in the last step
+        {"1234567\r\n", 9, "1234567\n"},                // split across two steps
+        {"12345678\r", 8, "12345678"},                   // CR at the end: held by the slow path
+        {"\r", 0, ""},
+        {"ab\rc", 2, "ab"},                              // lone CR
+        {"abcdefghijk\rl", 11, "abcdefghijk"},
+        {"\r\r\n", 0, ""},                               // the first CR is lone
+        {"a\r\n\r\n\r\nb", 8, "a\n\n\nb"},
+        {"Funci\xA2n", 5, "Funci"},
+        {"abcdefghijklmno\xC9", 15, "abcdefghijklmno"},  // beyond ASCII in the last step
+        {"abcdefg\x8D", 7, "abcdefg"},                   // 0x8D is no CR
+        {std::string("a\0b\0\r\n", 6), 6, std::string("a\0b\0\n", 5)},
+    };
+    for (const Case& c : cases) {
+        std::string out(c.in.size() + 8, '?');
+        const console::PlainCopy copy =
+            console::CopyPlainStart(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), out.data());
+        EXPECT_EQ(copy.read, c.read) << testing::PrintToString(c.in);
+        EXPECT_EQ(out.substr(0, copy.written), c.out) << testing::PrintToString(c.in);
+    }
+}
+
+// The quick copy followed by the full translation of what it left gives the full translation's
+// bytes, for any text and with either locale.
+TEST(StreamTranslateTest, PlainStartThenTheRestAsTheWholeTranslated) {
+    std::mt19937 random(21);
+    const char alphabet[] = {'a', '7', '\r', '\n', '\r', '\n', '\xA2', '\x8D', ' ', '\0'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (size_t n = random() % 41; text.size() < n;) text += alphabet[random() % sizeof alphabet];
+        const auto* in = reinterpret_cast<const uint8_t*>(text.data());
         for (const bool utf8 : {false, true}) {
+            std::string quick(3 * text.size() + 8, '?');
+            const console::PlainCopy copy = console::CopyPlainStart(in, text.size(), quick.data());
+            bool quickHeld = false;
+            const size_t rest = console::TranslateForStream(in + copy.read, text.size() - copy.read, utf8,
+                                                            quickHeld, quick.data() + copy.written);
+            quick.resize(copy.written + rest);
             bool held = false;
-            std::string got = Translate(chunks, utf8, &held);
-            EXPECT_EQ(held, !text.empty() && text.back() == '\r');
-            if (held) got += '\r';   // as the flush at the end writes it
-            EXPECT_EQ(got, Model(text, utf8)) << testing::PrintToString(chunks) << (utf8 ? " UTF-8" : "");
+            EXPECT_EQ(quick, Translate({text}, utf8, &held)) << testing::PrintToString(text);
+            EXPECT_EQ(quickHeld, held) << testing::PrintToString(text);
         }
     }
 }
