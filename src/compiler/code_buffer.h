@@ -65,6 +65,16 @@ public:
             if (op == Op::HpStack) [[unlikely]]
                 variants = Variants(ModeOf(variants) == StackMode::Hp ? StackMode::EightLevel : StackMode::Hp);
         }
+        // The same for an operation whose template has one patch site, as wide as `value` (the
+        // short integer loads): one store of the value, without looking at the site's width.
+        template <class Value>
+        void emitOneSite(Op op, Value value) {
+            const Template& t = variants[static_cast<size_t>(op)];
+            assert(t.code && t.siteCount == 1 && t.sites[0].width == sizeof value && op != Op::HpStack);
+            CopyCode(at, t);
+            std::memcpy(at + t.sites[0].at, &value, sizeof value);
+            at += t.size;
+        }
     };
     // Debug builds check the hand-back: one emitter out at a time, nothing else emits meanwhile.
     Emitter emitter() const {
@@ -101,15 +111,19 @@ public:
     // pieces, which compile to plain moves: up to 15 bytes past the template's end are written
     // too, into the room reserved for the next token, which overwrites them.
     static void Copy(uint8_t* at, const Template& t, const uint32_t* values) {
-        const uint8_t* code = t.code;
-        const size_t size = t.size;
-        std::memcpy(at, code, 16);
-        for (size_t i = 16; i < size; i += 16) std::memcpy(at + i, code + i, 16);
+        CopyCode(at, t);
         if (!values) return;   // a template with patch sites always comes with its values
         for (int i = 0; i < t.siteCount; ++i) {
             if (t.sites[i].width == 4) std::memcpy(at + t.sites[i].at, &values[i], 4);
             else std::memcpy(at + t.sites[i].at, &values[i], 2);
         }
+    }
+
+    static void CopyCode(uint8_t* at, const Template& t) {
+        const uint8_t* code = t.code;
+        const size_t size = t.size;
+        std::memcpy(at, code, 16);
+        for (size_t i = 16; i < size; i += 16) std::memcpy(at + i, code + i, 16);
     }
 
     const uint8_t* entry() const { return entry_; }   // where the completed line's code starts

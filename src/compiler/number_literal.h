@@ -2,7 +2,9 @@
 // optional fraction and decimal exponent. Pure text work; scaling happens in the compiler.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "compiler/characters.h"
 
@@ -49,6 +51,34 @@ inline bool ReadShortInteger(const uint8_t* p, Literal& lit) {
     lit.cls = IntegerClass(value);
     lit.integer = value;
     lit.end = q;
+    return true;
+}
+
+// The same for up to seven digits, read with the character after them in one 8-byte load and
+// added up in three multiplies, without a test per digit. False also where it cannot tell: the
+// eight bytes would reach into the next page (the text may end just before it), or all eight are
+// digits; ReadShortInteger then decides. True exactly where ReadShortInteger is, with its value.
+inline bool ReadShortIntegerAtOnce(const uint8_t* p, uint32_t& value, const uint8_t*& end) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uintptr_t kPage = 4096;
+    if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) > kPage - 8) return false;
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    constexpr uint64_t kBytes = 0x0101010101010101;
+    // Per byte, nonzero unless it is a digit: its high half not 3, or its low half above 9.
+    const uint64_t notDigit = ((x & 0xF0 * kBytes) ^ 0x30 * kBytes) | (((x & 0x0F * kBytes) + 0x06 * kBytes) & 0xF0 * kBytes);
+    if (notDigit == 0 || (x & 0xFF) == '0') return false;
+    const unsigned n = static_cast<unsigned>(std::countr_zero(notDigit)) / 8;   // the digits
+    const uint8_t c = p[n];
+    if (n == 0 || (c != ' ' && c != '\t' && c != 0 && c != '"')) return false;
+    // The digits to the top, the first the lowest byte: leading zeros below them, then pairs,
+    // fours and eights of digits summed in place.
+    uint64_t d = (x & 0x0F * kBytes) << (64 - 8 * n);
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFF;
+    value = static_cast<uint32_t>(d);
+    end = p + n;
     return true;
 }
 
