@@ -25,6 +25,10 @@ constexpr auto kStart = [] {
     return t;
 }();
 
+// The operators that Start::Operator marks, from '*' on: * + , - . /
+constexpr Op kOperators[] = {Op::Multiply, Op::Add, Op::Return, Op::Subtract, Op::Return, Op::Divide};
+static_assert(sizeof kOperators / sizeof kOperators[0] == '/' - '*' + 1);
+
 bool EndsLine(uint8_t c) { return c == 0 || c == '"'; }
 bool EndsToken(uint8_t c) { return c == ' ' || c == '\t' || EndsLine(c); }
 bool EndsKeyword(uint8_t c) { return c == ':' || EndsToken(c); }
@@ -132,13 +136,14 @@ void MakeLineCompilerOps() {
         if (start == Start::Digit && ReadShortIntegerAtOnce(p, value, end)) {
             if (value < 0x8000) out.emitOneSite(Op::LoadInt16, static_cast<uint16_t>(value));
             else out.emitOneSite(Op::LoadInt32, value);
-            p = const_cast<uint8_t*>(end);
+            p = const_cast<uint8_t*>(end) + (*end == ' ');   // the usual blank after it, here
             continue;
         }
         if (start == Start::Digit && !DigitStartsKeyword(p)) {
             p = CompileNumber(p, out);
         } else if (start == Start::Operator) {
-            out.emit(OperatorOp(*p++));
+            out.emit(kOperators[*p - '*']);
+            p += 1 + (p[1] == ' ');
         } else switch (start) {
             case Start::End:
                 out.emit(Op::Return);
