@@ -67,13 +67,23 @@ public:
         }
         // The same for an operation whose template has one patch site, as wide as `value` (the
         // short integer loads): one store of the value, without looking at the site's width.
+        // The size and the site are read before the stores, which could otherwise alias them.
         template <class Value>
         void emitOneSite(Op op, Value value) {
             const Template& t = variants[static_cast<size_t>(op)];
             assert(t.code && t.siteCount == 1 && t.sites[0].width == sizeof value && op != Op::HpStack);
-            CopyCode(at, t);
-            std::memcpy(at + t.sites[0].at, &value, sizeof value);
-            at += t.size;
+            const size_t size = t.size, site = t.sites[0].at;
+            CopyCode(at, t.code, size);
+            std::memcpy(at + site, &value, sizeof value);
+            at += size;
+        }
+        // An operation without patch sites that is not HPSTACK (an operator's).
+        void emitPlain(Op op) {
+            const Template& t = variants[static_cast<size_t>(op)];
+            assert(t.code && t.siteCount == 0 && op != Op::HpStack);
+            const size_t size = t.size;
+            CopyCode(at, t.code, size);
+            at += size;
         }
     };
     // Debug builds check the hand-back: one emitter out at a time, nothing else emits meanwhile.
@@ -119,9 +129,8 @@ public:
         }
     }
 
-    static void CopyCode(uint8_t* at, const Template& t) {
-        const uint8_t* code = t.code;
-        const size_t size = t.size;
+    static void CopyCode(uint8_t* at, const Template& t) { CopyCode(at, t.code, t.size); }
+    static void CopyCode(uint8_t* at, const uint8_t* code, size_t size) {
         std::memcpy(at, code, 16);
         for (size_t i = 16; i < size; i += 16) std::memcpy(at + i, code + i, 16);
     }

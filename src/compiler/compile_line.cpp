@@ -142,7 +142,7 @@ void MakeLineCompilerOps() {
         if (start == Start::Digit && !DigitStartsKeyword(p)) {
             p = CompileNumber(p, out);
         } else if (start == Start::Operator) {
-            out.emit(kOperators[*p - '*']);
+            out.emitPlain(kOperators[*p - '*']);
             p += 1 + (p[1] == ' ');
         } else switch (start) {
             case Start::End:
