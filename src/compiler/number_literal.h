@@ -65,15 +65,19 @@ inline bool ReadShortIntegerAtOnce(const uint8_t* p, uint32_t& value, const uint
     uint64_t x;
     std::memcpy(&x, p, 8);
     constexpr uint64_t kBytes = 0x0101010101010101;
-    // Per byte, nonzero unless it is a digit: its high half not 3, or its low half above 9.
-    const uint64_t notDigit = ((x & 0xF0 * kBytes) ^ 0x30 * kBytes) | (((x & 0x0F * kBytes) + 0x06 * kBytes) & 0xF0 * kBytes);
+    // Each byte less '0': the digits' values up to the first byte that is not one, which has its
+    // top bit set here or once 0x76 is added (0x0A and more); what a borrow or a carry does to
+    // the bytes after it does not count.
+    const uint64_t t = x - 0x30 * kBytes;
+    const uint64_t notDigit = (t | (t + 0x76 * kBytes)) & 0x80 * kBytes;
     if (notDigit == 0 || (x & 0xFF) == '0') return false;
-    const unsigned n = static_cast<unsigned>(std::countr_zero(notDigit)) / 8;   // the digits
+    const unsigned top = static_cast<unsigned>(std::countr_zero(notDigit));   // 8 * digits + 7
+    const unsigned n = top / 8;
     const uint8_t c = p[n];
     if (n == 0 || (c != ' ' && c != '\t' && c != 0 && c != '"')) return false;
     // The digits to the top, the first the lowest byte: leading zeros below them, then pairs,
     // fours and eights of digits summed in place.
-    uint64_t d = (x & 0x0F * kBytes) << (64 - 8 * n);
+    uint64_t d = t << (71 - top);
     d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
     d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
     d = (d * 10000 + (d >> 32)) & 0xFFFFFFFF;

@@ -186,7 +186,8 @@ TEST(NumberLiteralTest, ShortIntegersAtOnceAsOneByOne) {
     ASSERT_TRUE(gap.ok());
     const char* texts[] = {"7", "12 +", "999", "32767", "32768 ", "1234567", "1234567 2", "12345678",
                            "123456789", "2024\"x", "31\t", "0", "07", "0x10", "12.5", "1E3", "12a", "9-",
-                           "1/X", "10^X", "2^X", "-5", "+", " 5", "5:", "1\x80", "1\xB9", "1/"};
+                           "1/X", "10^X", "2^X", "-5", "+", " 5", "5:", "1\x80", "1\xB9", "1/", "12/",
+                           "12:", "1\xFF 3", "4\x01", "3\xCF", "6\x7F"};
     for (const char* text : texts) {
         for (size_t slack = 0; slack < 12; ++slack) {
             SCOPED_TRACE(std::string(text) + " with " + std::to_string(slack) + " bytes before the gap");
