@@ -108,7 +108,9 @@ void MakeLineCompilerOps() {
 }
 
 // The text position and the emitter stay in registers through the line: stores of code bytes may
-// alias anything in memory, and each would make the compiler read them again from there.
+// alias anything in memory, and each would make the compiler read them again from there. The
+// position moves by predicted tests (a blank, a digit) wherever it can: a short integer's length
+// is the one step that waits for the text.
 // The loop's speed moves with where its code falls (starting 16 bytes further on cost 7% a
 // token): on a cache line of its own it stays where it was measured, whatever comes before it.
 [[gnu::aligned(64)]] Error CompileLine(uint8_t* text, CodeBuffer& code) {
@@ -136,14 +138,16 @@ void MakeLineCompilerOps() {
         if (start == Start::Digit && ReadShortIntegerAtOnce(p, value, end)) {
             if (value < 0x8000) out.emitOneSite(Op::LoadInt16, static_cast<uint16_t>(value));
             else out.emitOneSite(Op::LoadInt32, value);
-            p = const_cast<uint8_t*>(end) + (*end == ' ');   // the usual blank after it, here
+            p = const_cast<uint8_t*>(end);   // the blank after it is skipped as the loop comes round
             continue;
         }
         if (start == Start::Digit && !DigitStartsKeyword(p)) {
             p = CompileNumber(p, out);
         } else if (start == Start::Operator) {
+            // The usual blank after it, by a test: where the next token starts must not wait for
+            // a load (as it would with the test's outcome added in), only the prediction does.
             out.emitPlain(kOperators[*p - '*']);
-            p += 1 + (p[1] == ' ');
+            if (*++p == ' ') [[likely]] ++p;
         } else switch (start) {
             case Start::End:
                 out.emit(Op::Return);
