@@ -98,6 +98,10 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
     return p;
 }
 
+// The room kept before a token holds a short integer and an operator after it, each copied in
+// 16-byte pieces (CodeBuffer::Copy).
+static_assert(CodeBuffer::TokenRoom() >= LongestTemplate() + (LongestTemplate() + 15) / 16 * 16);
+
 constexpr Op kOwnOps[] = {Op::Return,     Op::LoadInt16, Op::LoadInt32, Op::LoadInt64, Op::LoadDouble,
                           Op::LoadExtended, Op::Add,  Op::Subtract,  Op::Multiply,  Op::Divide};
 
@@ -138,7 +142,14 @@ void MakeLineCompilerOps() {
         if (start == Start::Digit && ReadShortIntegerAtOnce(p, value, end)) {
             if (value < 0x8000) out.emitOneSite(Op::LoadInt16, static_cast<uint16_t>(value));
             else out.emitOneSite(Op::LoadInt32, value);
-            p = const_cast<uint8_t*>(end);   // the blank after it is skipped as the loop comes round
+            p = const_cast<uint8_t*>(end);
+            // An operator after one blank ("12 +") in the same turn of the loop, which saves its
+            // tests of room and of the token's start; otherwise the loop skips the blanks.
+            if (*p == ' ' && kStart[p[1]] == Start::Operator) {
+                out.emitPlain(kOperators[p[1] - '*']);
+                p += 2;
+                if (*p == ' ') [[likely]] ++p;
+            }
             continue;
         }
         if (start == Start::Digit && !DigitStartsKeyword(p)) {
