@@ -38,7 +38,8 @@ public:
     void beginLine(StackMode mode);
 
     // Keeps at least `bytes` free. Before every token the compiler keeps room for any token's
-    // code (TokenRoom), so the emits of a token need no check of their own.
+    // code (TokenRoom), so the emits of a token need no check of their own; the room holds a short
+    // integer and the operator after it too, which the compiler emits after one check.
     void reserve(size_t bytes) {
         assert(!lent_);
         if (bytes > static_cast<size_t>(windowEnd_ - window_) - (used_ - windowOffset_)) [[unlikely]] grow(bytes);
