@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "compiler/characters.h"
 
@@ -54,6 +53,22 @@ inline bool ReadShortInteger(const uint8_t* p, Literal& lit) {
     return true;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZUQ_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZUQ_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Eight bytes from `p`, which may go past the end of the text `p` is in but never past its page.
+// A plain load, which AddressSanitizer is not to check: the bytes past the text are never used.
+typedef uint64_t UnalignedWord __attribute__((may_alias, aligned(1)));
+#ifdef ZUQ_ADDRESS_SANITIZER
+[[gnu::no_sanitize_address, gnu::noinline]]
+#endif
+inline uint64_t LoadWithinPage(const uint8_t* p) { return *reinterpret_cast<const UnalignedWord*>(p); }
+
 // The same for up to seven digits, read with the character after them in one 8-byte load and
 // added up in three multiplies, without a test per digit. False also where it cannot tell: the
 // eight bytes would reach into the next page (the text may end just before it), or all eight are
@@ -62,8 +77,7 @@ inline bool ReadShortIntegerAtOnce(const uint8_t* p, uint32_t& value, const uint
     static_assert(std::endian::native == std::endian::little);
     constexpr uintptr_t kPage = 4096;
     if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) > kPage - 8) return false;
-    uint64_t x;
-    std::memcpy(&x, p, 8);
+    const uint64_t x = LoadWithinPage(p);
     constexpr uint64_t kBytes = 0x0101010101010101;
     // Each byte less '0': the digits' values up to the first byte that is not one, which has its
     // top bit set here or once 0x76 is added (0x0A and more); what a borrow or a carry does to

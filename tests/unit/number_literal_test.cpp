@@ -203,7 +203,9 @@ TEST(NumberLiteralTest, ShortIntegersAtOnceAsOneByOne) {
                 EXPECT_EQ(end, lit.end);
             }
             const bool fits = (reinterpret_cast<uintptr_t>(p) & (PageBeforeAGap::kPage - 1)) <= PageBeforeAGap::kPage - 8;
-            if (one && lit.end - p <= 7 && fits) EXPECT_TRUE(once);
+            if (one && lit.end - p <= 7 && fits) {
+                EXPECT_TRUE(once);
+            }
         }
     }
 }
