@@ -134,12 +134,12 @@ void MakeLineCompilerOps() {
         Start start = kStart[*p];
         while (start == Start::Blank) start = kStart[*++p];
         // Numbers and operators first, by tests that the processor predicts from the tokens
-        // before (a jump table's one indirect jump is predicted worse).
-        // Short integers (most numbers typed) first, read all at once: a token of digits alone
-        // is never a keyword.
+        // before (a jump table's one indirect jump is predicted worse); short integers (most
+        // numbers typed) before all, read at once: a token of digits alone is never a keyword.
         uint32_t value;
         const uint8_t* end;
         if (start == Start::Digit && ReadShortIntegerAtOnce(p, value, end)) {
+            // Seven digits at most: below 2^31, so a 16-bit or a 32-bit load (IntegerClass).
             if (value < 0x8000) out.emitOneSite(Op::LoadInt16, static_cast<uint16_t>(value));
             else out.emitOneSite(Op::LoadInt32, value);
             p = const_cast<uint8_t*>(end);

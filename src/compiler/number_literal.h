@@ -70,7 +70,7 @@ typedef uint64_t UnalignedWord __attribute__((may_alias, aligned(1)));
 inline uint64_t LoadWithinPage(const uint8_t* p) { return *reinterpret_cast<const UnalignedWord*>(p); }
 
 // The same for up to seven digits, read with the character after them in one 8-byte load and
-// added up in three multiplies, without a test per digit. False also where it cannot tell: the
+// summed in three steps, without a test per digit. False also where it cannot tell: the
 // eight bytes would reach into the next page (the text may end just before it), or all eight are
 // digits; ReadShortInteger then decides. True exactly where ReadShortInteger is, with its value.
 inline bool ReadShortIntegerAtOnce(const uint8_t* p, uint32_t& value, const uint8_t*& end) {
