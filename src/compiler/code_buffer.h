@@ -38,7 +38,8 @@ public:
     void beginLine(StackMode mode);
 
     // Keeps at least `bytes` free. Before every token the compiler keeps room for any token's
-    // code (TokenRoom), so the emits of a token need no check of their own.
+    // code (TokenRoom), so the emits of a token need no check of their own; the room holds a short
+    // integer and the operator after it too, which the compiler emits after one check.
     void reserve(size_t bytes) {
         assert(!lent_);
         if (bytes > static_cast<size_t>(windowEnd_ - window_) - (used_ - windowOffset_)) [[unlikely]] grow(bytes);
@@ -64,6 +65,26 @@ public:
             at += t.size;
             if (op == Op::HpStack) [[unlikely]]
                 variants = Variants(ModeOf(variants) == StackMode::Hp ? StackMode::EightLevel : StackMode::Hp);
+        }
+        // The same for an operation whose template has one patch site, as wide as `value` (the
+        // short integer loads): one store of the value, without looking at the site's width.
+        // The size and the site are read before the stores, which could otherwise alias them.
+        template <class Value>
+        void emitOneSite(Op op, Value value) {
+            const Template& t = variants[static_cast<size_t>(op)];
+            assert(t.code && t.siteCount == 1 && t.sites[0].width == sizeof value && op != Op::HpStack);
+            const size_t size = t.size, site = t.sites[0].at;
+            CopyCode(at, t.code, size);
+            std::memcpy(at + site, &value, sizeof value);
+            at += size;
+        }
+        // An operation without patch sites that is not HPSTACK (an operator's).
+        void emitPlain(Op op) {
+            const Template& t = variants[static_cast<size_t>(op)];
+            assert(t.code && t.siteCount == 0 && op != Op::HpStack);
+            const size_t size = t.size;
+            CopyCode(at, t.code, size);
+            at += size;
         }
     };
     // Debug builds check the hand-back: one emitter out at a time, nothing else emits meanwhile.
@@ -101,15 +122,18 @@ public:
     // pieces, which compile to plain moves: up to 15 bytes past the template's end are written
     // too, into the room reserved for the next token, which overwrites them.
     static void Copy(uint8_t* at, const Template& t, const uint32_t* values) {
-        const uint8_t* code = t.code;
-        const size_t size = t.size;
-        std::memcpy(at, code, 16);
-        for (size_t i = 16; i < size; i += 16) std::memcpy(at + i, code + i, 16);
+        CopyCode(at, t);
         if (!values) return;   // a template with patch sites always comes with its values
         for (int i = 0; i < t.siteCount; ++i) {
             if (t.sites[i].width == 4) std::memcpy(at + t.sites[i].at, &values[i], 4);
             else std::memcpy(at + t.sites[i].at, &values[i], 2);
         }
+    }
+
+    static void CopyCode(uint8_t* at, const Template& t) { CopyCode(at, t.code, t.size); }
+    static void CopyCode(uint8_t* at, const uint8_t* code, size_t size) {
+        std::memcpy(at, code, 16);
+        for (size_t i = 16; i < size; i += 16) std::memcpy(at + i, code + i, 16);
     }
 
     const uint8_t* entry() const { return entry_; }   // where the completed line's code starts

@@ -25,6 +25,10 @@ constexpr auto kStart = [] {
     return t;
 }();
 
+// The operators that Start::Operator marks, from '*' on: * + , - . /
+constexpr Op kOperators[] = {Op::Multiply, Op::Add, Op::Return, Op::Subtract, Op::Return, Op::Divide};
+static_assert(sizeof kOperators / sizeof kOperators[0] == '/' - '*' + 1);
+
 bool EndsLine(uint8_t c) { return c == 0 || c == '"'; }
 bool EndsToken(uint8_t c) { return c == ' ' || c == '\t' || EndsLine(c); }
 bool EndsKeyword(uint8_t c) { return c == ':' || EndsToken(c); }
@@ -94,6 +98,10 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
     return p;
 }
 
+// The room kept before a token holds a short integer and an operator after it, each copied in
+// 16-byte pieces (CodeBuffer::Copy).
+static_assert(CodeBuffer::TokenRoom() >= LongestTemplate() + (LongestTemplate() + 15) / 16 * 16);
+
 constexpr Op kOwnOps[] = {Op::Return,     Op::LoadInt16, Op::LoadInt32, Op::LoadInt64, Op::LoadDouble,
                           Op::LoadExtended, Op::Add,  Op::Subtract,  Op::Multiply,  Op::Divide};
 
@@ -104,7 +112,9 @@ void MakeLineCompilerOps() {
 }
 
 // The text position and the emitter stay in registers through the line: stores of code bytes may
-// alias anything in memory, and each would make the compiler read them again from there.
+// alias anything in memory, and each would make the compiler read them again from there. The
+// position moves by predicted tests (a blank, a digit) wherever it can: a short integer's length
+// is the one step that waits for the text.
 // The loop's speed moves with where its code falls (starting 16 bytes further on cost 7% a
 // token): on a cache line of its own it stays where it was measured, whatever comes before it.
 [[gnu::aligned(64)]] Error CompileLine(uint8_t* text, CodeBuffer& code) {
@@ -124,11 +134,31 @@ void MakeLineCompilerOps() {
         Start start = kStart[*p];
         while (start == Start::Blank) start = kStart[*++p];
         // Numbers and operators first, by tests that the processor predicts from the tokens
-        // before (a jump table's one indirect jump is predicted worse).
+        // before (a jump table's one indirect jump is predicted worse); short integers (most
+        // numbers typed) before all, read at once: a token of digits alone is never a keyword.
+        uint32_t value;
+        const uint8_t* end;
+        if (start == Start::Digit && ReadShortIntegerAtOnce(p, value, end)) {
+            // Seven digits at most: below 2^31, so a 16-bit or a 32-bit load (IntegerClass).
+            if (value < 0x8000) out.emitOneSite(Op::LoadInt16, static_cast<uint16_t>(value));
+            else out.emitOneSite(Op::LoadInt32, value);
+            p = const_cast<uint8_t*>(end);
+            // An operator after one blank ("12 +") in the same turn of the loop, which saves its
+            // tests of room and of the token's start; otherwise the loop skips the blanks.
+            if (*p == ' ' && kStart[p[1]] == Start::Operator) {
+                out.emitPlain(kOperators[p[1] - '*']);
+                p += 2;
+                if (*p == ' ') [[likely]] ++p;
+            }
+            continue;
+        }
         if (start == Start::Digit && !DigitStartsKeyword(p)) {
             p = CompileNumber(p, out);
         } else if (start == Start::Operator) {
-            out.emit(OperatorOp(*p++));
+            // The usual blank after it, by a test: where the next token starts must not wait for
+            // a load (as it would with the test's outcome added in), only the prediction does.
+            out.emitPlain(kOperators[*p - '*']);
+            if (*++p == ' ') [[likely]] ++p;
         } else switch (start) {
             case Start::End:
                 out.emit(Op::Return);

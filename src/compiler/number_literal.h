@@ -2,6 +2,7 @@
 // optional fraction and decimal exponent. Pure text work; scaling happens in the compiler.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "compiler/characters.h"
@@ -49,6 +50,53 @@ inline bool ReadShortInteger(const uint8_t* p, Literal& lit) {
     lit.cls = IntegerClass(value);
     lit.integer = value;
     lit.end = q;
+    return true;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZUQ_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZUQ_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Eight bytes from `p`, which may go past the end of the text `p` is in but never past its page.
+// A plain load, which AddressSanitizer is not to check: the bytes past the text are never used.
+typedef uint64_t UnalignedWord __attribute__((may_alias, aligned(1)));
+#ifdef ZUQ_ADDRESS_SANITIZER
+[[gnu::no_sanitize_address, gnu::noinline]]
+#endif
+inline uint64_t LoadWithinPage(const uint8_t* p) { return *reinterpret_cast<const UnalignedWord*>(p); }
+
+// The same for up to seven digits, read with the character after them in one 8-byte load and
+// summed in three steps, without a test per digit. False also where it cannot tell: the
+// eight bytes would reach into the next page (the text may end just before it), or all eight are
+// digits; ReadShortInteger then decides. True exactly where ReadShortInteger is, with its value.
+inline bool ReadShortIntegerAtOnce(const uint8_t* p, uint32_t& value, const uint8_t*& end) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uintptr_t kPage = 4096;
+    if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) > kPage - 8) return false;
+    const uint64_t x = LoadWithinPage(p);
+    constexpr uint64_t kBytes = 0x0101010101010101;
+    // Each byte less '0': the digits' values up to the first byte that is not one, which has its
+    // top bit set here or once 0x76 is added (0x0A and more); what a borrow or a carry does to
+    // the bytes after it does not count.
+    const uint64_t t = x - 0x30 * kBytes;
+    const uint64_t notDigit = (t | (t + 0x76 * kBytes)) & 0x80 * kBytes;
+    if (notDigit == 0 || (x & 0xFF) == '0') return false;
+    const unsigned top = static_cast<unsigned>(std::countr_zero(notDigit));   // 8 * digits + 7
+    const unsigned n = top / 8;
+    const uint8_t c = p[n];
+    if (n == 0 || (c != ' ' && c != '\t' && c != 0 && c != '"')) return false;
+    // The digits to the top, the first the lowest byte: leading zeros below them, then pairs,
+    // fours and eights of digits summed in place.
+    uint64_t d = t << (71 - top);
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFF;
+    value = static_cast<uint32_t>(d);
+    end = p + n;
     return true;
 }
 

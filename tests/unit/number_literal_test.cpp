@@ -5,6 +5,12 @@
 #include <cstring>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
 namespace zuq {
 namespace {
 
@@ -133,6 +139,74 @@ TEST(NumberLiteralTest, ShortIntegersAsTheFullReading) {
     for (const char* text : {"0", "1234567890", "12.5", "1E3", "0x10", "12a", "-5"}) {
         Literal fast;
         EXPECT_FALSE(ReadShortInteger(reinterpret_cast<const uint8_t*>(text), fast)) << text;
+    }
+}
+
+// A page whose next page cannot be read: text copied to its end faults on any read past it.
+class PageBeforeAGap {
+public:
+    PageBeforeAGap() {
+#ifdef _WIN32
+        auto* p = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old;
+        if (p) VirtualProtect(p + kPage, kPage, PAGE_NOACCESS, &old);
+#else
+        void* m = mmap(nullptr, 2 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        auto* p = m == MAP_FAILED ? nullptr : static_cast<uint8_t*>(m);
+        if (p) mprotect(p + kPage, kPage, PROT_NONE);
+#endif
+        page_ = p;
+    }
+    ~PageBeforeAGap() {
+#ifdef _WIN32
+        VirtualFree(page_, 0, MEM_RELEASE);
+#else
+        munmap(page_, 2 * kPage);
+#endif
+    }
+    // The text and its NUL, ending `slack` bytes before the gap.
+    const uint8_t* place(const char* text, size_t slack) {
+        const size_t n = std::strlen(text) + 1;
+        uint8_t* at = page_ + kPage - slack - n;
+        std::memset(page_, 'x', kPage);
+        std::memcpy(at, text, n);
+        return at;
+    }
+    bool ok() const { return page_ != nullptr; }
+    static constexpr size_t kPage = 4096;
+
+private:
+    uint8_t* page_ = nullptr;
+};
+
+// The one-load reading agrees with ReadShortInteger wherever it answers, answers for every short
+// integer of up to seven digits whose eight bytes lie in its page, and reads nothing past them.
+TEST(NumberLiteralTest, ShortIntegersAtOnceAsOneByOne) {
+    PageBeforeAGap gap;
+    ASSERT_TRUE(gap.ok());
+    const char* texts[] = {"7", "12 +", "999", "32767", "32768 ", "1234567", "1234567 2", "12345678",
+                           "123456789", "2024\"x", "31\t", "0", "07", "0x10", "12.5", "1E3", "12a", "9-",
+                           "1/X", "10^X", "2^X", "-5", "+", " 5", "5:", "1\x80", "1\xB9", "1/", "12/",
+                           "12:", "1\xFF 3", "4\x01", "3\xCF", "6\x7F"};
+    for (const char* text : texts) {
+        for (size_t slack = 0; slack < 12; ++slack) {
+            SCOPED_TRACE(std::string(text) + " with " + std::to_string(slack) + " bytes before the gap");
+            const uint8_t* p = gap.place(text, slack);
+            Literal lit;
+            const bool one = ReadShortInteger(p, lit);
+            uint32_t value = 0;
+            const uint8_t* end = nullptr;
+            const bool once = ReadShortIntegerAtOnce(p, value, end);
+            if (once) {
+                EXPECT_TRUE(one);
+                EXPECT_EQ(value, lit.integer);
+                EXPECT_EQ(end, lit.end);
+            }
+            const bool fits = (reinterpret_cast<uintptr_t>(p) & (PageBeforeAGap::kPage - 1)) <= PageBeforeAGap::kPage - 8;
+            if (one && lit.end - p <= 7 && fits) {
+                EXPECT_TRUE(once);
+            }
+        }
     }
 }
 

@@ -1,0 +1,50 @@
+// The line compiler's quick ways (a short integer read at once, an operator taken with the number
+// before it) make the code its general ones make.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/code_buffer.h"
+#include "compiler/compile_line.h"
+#include "driver/start_up.h"
+#include "engine/fragment_catalogue.h"
+#include "output/output_buffer.h"
+#include "x87_fixture.h"
+
+namespace zuq::test {
+namespace {
+
+// The code of `line`, compiled (not run) from `mode`.
+Bytes CodeOf(const std::string& line, StackMode mode) {
+    std::string text = line + '\0';
+    Code().beginLine(mode);
+    EXPECT_EQ(CompileLine(reinterpret_cast<uint8_t*>(text.data()), Code()), Error::None) << line;
+    Output().discard();
+    return Bytes(Code().entry(), Code().entry() + Code().size());
+}
+
+// Each pair is the same line, the second written so that no quick way applies to it: two blanks
+// or a tab between tokens, integers in hexadecimal.
+TEST_F(X87Test, QuickWaysMakeTheGeneralCode) {
+    const std::pair<std::string, std::string> kPairs[] = {
+        {"12 +", "12  +"},
+        {"1 2 + 3 * 4 / 5 -", "1  2\t+  3  *  4  /  5  -"},
+        {"7 8 *", "0x7 0x8  *"},
+        {"32767 32768 + 1234567 /", "0x7FFF 0x8000  + 0x12D687  /"},
+        {"9 +5 *", "0x9  +5  *"},                        // an operator ends where it starts
+        {"12 + 12 +\t12 +", "12  + 12  +  12  +"},
+        {"1 HPSTACK 2 + 3 * HPSTACK 4 /", "1 HPSTACK 0x2  + 0x3  * HPSTACK 0x4  /"},
+        {"99999999 1 +", "99999999 0x1  +"},             // eight digits: the general reading
+    };
+    for (StackMode mode : {StackMode::EightLevel, StackMode::Hp}) {
+        for (const auto& [quick, general] : kPairs) {
+            SCOPED_TRACE(quick + (mode == StackMode::Hp ? " (HP)" : " (8-level)"));
+            EXPECT_EQ(CodeOf(quick, mode), CodeOf(general, mode));
+        }
+    }
+    Code().beginLine(CurrentStackMode());
+}
+
+}  // namespace
+}  // namespace zuq::test
