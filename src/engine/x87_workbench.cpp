@@ -31,7 +31,7 @@ struct alignas(16) Job {
 };
 
 using JobFn = void (*)(Job*);
-const uint8_t *gScale, *gNarrow, *gEngineering, *gConstants;
+const uint8_t *gScale, *gPowerOfTen, *gScaleByPower, *gNarrow, *gEngineering, *gConstants;
 
 Xbyak::RegExp J(FragmentAsm& a, size_t offset) { return a.arg0 + offset; }
 #define JOB(field) J(a, offsetof(Job, field))
@@ -56,6 +56,29 @@ void AssembleScale(FragmentAsm& a) {
     a.fldl2t();
     a.fimul(a.dword[JOB(exponent)]);
     a.callRoutine(Routine::PowerOfTwo);
+    a.fmul(a.qword[JOB(dbl)]);
+    a.fst(a.qword[JOB(dbl)]);
+    a.fstp80(JOB(value));
+    Leave(a);
+}
+
+// 2^(k log2 10) alone, as 80 bits: the power AssembleScale multiplies by.
+void AssemblePowerOfTen(FragmentAsm& a) {
+    Enter(a);
+    a.fldl2t();
+    a.fimul(a.dword[JOB(exponent)]);
+    a.callRoutine(Routine::PowerOfTwo);
+    a.fstp80(JOB(value));
+    Leave(a);
+}
+
+// AssembleScale with the power given (in `value`, as AssemblePowerOfTen left it): the same
+// operations on the same operands, so the same bits.
+void AssembleScaleByPower(FragmentAsm& a) {
+    Enter(a);
+    a.fild(a.qword[JOB(integer)]);
+    a.fstp(a.qword[JOB(dbl)]);
+    a.fld80(JOB(value));
     a.fmul(a.qword[JOB(dbl)]);
     a.fst(a.qword[JOB(dbl)]);
     a.fstp80(JOB(value));
@@ -152,6 +175,8 @@ void AssembleConstants(FragmentAsm& a) {
 
 // Each is made the first time it runs.
 const EntryRow kScale{&gScale, AssembleScale};
+const EntryRow kPowerOfTen{&gPowerOfTen, AssemblePowerOfTen};
+const EntryRow kScaleByPower{&gScaleByPower, AssembleScaleByPower};
 const EntryRow kNarrow{&gNarrow, AssembleNarrow};
 const EntryRow kEngineering{&gEngineering, AssembleEngineering};
 const EntryRow kConstants{&gConstants, AssembleConstants};
@@ -190,13 +215,46 @@ Job NewJob(uint16_t controlWord) {
     return job;
 }
 
+// The powers of ten of the usual literals, 10^-kNearPowers to 10^kNearPowers, as PowerOfTwo makes
+// them under one control word: F2XM1 and FSCALE cost most of a literal's conversion, and a power
+// depends on nothing but k and the control word.
+constexpr int32_t kNearPowers = 40;
+struct PowerTable {
+    uint16_t controlWord = 0;
+    bool made[2 * kNearPowers + 1] = {};
+    uint8_t power[2 * kNearPowers + 1][10];
+};
+PowerTable gPowers;
+
+const uint8_t* NearPowerOfTen(int32_t k, uint16_t controlWord) {
+    if (gPowers.controlWord != controlWord) gPowers = PowerTable{controlWord};
+    const size_t i = static_cast<size_t>(k + kNearPowers);
+    if (!gPowers.made[i]) {
+        Job job = NewJob(controlWord);
+        job.exponent = k;
+        Run(kPowerOfTen, job);
+        std::memcpy(gPowers.power[i], job.value, 10);
+        gPowers.made[i] = true;
+    }
+    return gPowers.power[i];
+}
+
 }  // namespace
 
-ScaledLiteral ScaleLiteral(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
+ScaledLiteral ScaleLiteralDirectly(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
     Job job = NewJob(controlWord);
     job.integer = mantissa;
     job.exponent = exponent10;
     Run(kScale, job);
+    return {job.dbl, Extended::fromBytes(job.value)};
+}
+
+ScaledLiteral ScaleLiteral(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
+    if (exponent10 < -kNearPowers || exponent10 > kNearPowers) return ScaleLiteralDirectly(mantissa, exponent10, controlWord);
+    Job job = NewJob(controlWord);
+    job.integer = mantissa;
+    std::memcpy(job.value, NearPowerOfTen(exponent10, controlWord), 10);
+    Run(kScaleByPower, job);
     return {job.dbl, Extended::fromBytes(job.value)};
 }
 

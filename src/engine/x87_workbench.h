@@ -19,6 +19,9 @@ struct ScaledLiteral {
     Extended asExtended;   // the value as the 80-bit result
 };
 ScaledLiteral ScaleLiteral(int64_t mantissa, int32_t exponent10, uint16_t controlWord);
+// The same without the table of powers ScaleLiteral keeps for k near 0 (the tests hold the two to
+// the same bits).
+ScaledLiteral ScaleLiteralDirectly(int64_t mantissa, int32_t exponent10, uint16_t controlWord);
 
 // X rounded to the narrower formats under the control word's rounding.
 float RoundToSingle(const Extended& x, uint16_t controlWord);

@@ -268,6 +268,26 @@ TEST_F(X87Test, ScaleLiteral) {
     EXPECT_LT(ScaleLiteral(m, 1, kDown).asDouble, ScaleLiteral(m, 1, kUp).asDouble);
 }
 
+// The table of powers near 10^0 gives the bits the whole conversion gives, for every power in and
+// just past the table, under every rounding and precision, the control word changing between
+// literals (which remakes the table).
+TEST_F(X87Test, ScaleLiteralByTheTableOfPowers) {
+    const int64_t kMantissas[] = {1, 7, 15, 12345, 999999999, (int64_t{1} << 53) + 1, -31415926535, INT64_MAX};
+    const uint16_t kControlWords[] = {kNearest, kDown, kUp, kChop, 0x007F, 0x027F, 0x0C7F, kNearest};
+    for (const uint16_t cw : kControlWords) {
+        for (int32_t k = -42; k <= 42; ++k) {
+            for (const int64_t m : kMantissas) {
+                const ScaledLiteral quick = ScaleLiteral(m, k, cw), direct = ScaleLiteralDirectly(m, k, cw);
+                const std::string name = std::to_string(m) + "E" + std::to_string(k) + ", control word " + std::to_string(cw);
+                EXPECT_EQ(quick.asExtended.significand, direct.asExtended.significand) << name;
+                EXPECT_EQ(quick.asExtended.signExponent, direct.asExtended.signExponent) << name;
+                EXPECT_EQ(Bits(quick.asDouble), Bits(direct.asDouble)) << name;
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
 // FST m64 itself under a control word, for the narrowing to be held to.
 double StoredAsDouble(const Extended& x, uint16_t controlWord) {
     uint8_t bytes[10];
