@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/fragment_asm.h"
 #include "engine/x87_state.h"
@@ -23,6 +24,33 @@ ScaledLiteral ScaleLiteral(int64_t mantissa, int32_t exponent10, uint16_t contro
 // X rounded to the narrower formats under the control word's rounding.
 float RoundToSingle(const Extended& x, uint16_t controlWord);
 double RoundToDouble(const Extended& x, uint16_t controlWord);
+
+// FST m64 of a normal X in the double's normal range, done in integers: the significand's low 11
+// bits are cut off and the 53 kept rounded by the control word's rounding; a carry out of the
+// largest exponent is the infinity, as the unit gives it with overflow masked (the calculator
+// never unmasks an exception). False where only the x87 can say (zeros, denormal results,
+// encodings it does not support). The unit's store costs two control-word loads besides; this
+// is inline because every display of X takes it.
+inline bool NarrowNormal(const Extended& x, uint16_t controlWord, double& out) {
+    // Added to the cut bits, it carries into the kept ones exactly where the rounding goes up:
+    // for each rounding field (nearest, down, up, toward zero) and sign. Nearest adds one more
+    // for an odd kept part, so that a tie goes to even.
+    static constexpr uint16_t kCarryIn[4][2] = {{0x3FF, 0x3FF}, {0, 0x7FF}, {0x7FF, 0}, {0, 0}};
+    constexpr int kBias = 16383 - 1023;
+    const int exponent = x.exponent() - kBias;   // the double's biased exponent
+    if (exponent < 1 || exponent > 2046 || !(x.significand >> 63)) return false;
+    const unsigned rounding = (controlWord & kRoundingField) >> kRoundingShift;
+    const bool negative = x.negative();
+    uint64_t kept = x.significand >> 11;
+    const uint64_t cut = x.significand & 0x7FF;
+    const uint64_t odd = kept & (rounding == 0);
+    kept += (cut + kCarryIn[rounding][negative] + odd) >> 11;
+    const uint64_t carry = kept >> 53;   // 1.11...1 rounded up to 10.00...0
+    const uint64_t bits = uint64_t{negative} << 63 | static_cast<uint64_t>(exponent + carry) << 52 |
+                          ((kept >> carry) & ((uint64_t{1} << 52) - 1));
+    std::memcpy(&out, &bits, 8);
+    return true;
+}
 
 // The engineering display's numbers for |x| != 0 with d significant digits: e = floor-ish log10 |x|
 // (truncated, minus 1 when negative) and m = |x| * 10^(d - e) + 0.5 as a 64-bit integer; without

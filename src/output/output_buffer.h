@@ -27,6 +27,12 @@ public:
         if (n) std::memcpy(bytes_.get() + size_, bytes, n);
         size_ += n;
     }
+    // A text of at most 16 bytes from a source with 16 to give, copied as 16: plain moves.
+    void appendShort(const uint8_t* sixteen, size_t n) {
+        if (capacity_ - size_ < 16) [[unlikely]] grow(16);
+        std::memcpy(bytes_.get() + size_, sixteen, 16);
+        size_ += n;
+    }
     void truncate(size_t size) { size_ = size; }   // to `size` <= size()
     void clear() { size_ = 0; }
     void release() { *this = ByteBuffer(); }          // its memory too
@@ -43,6 +49,8 @@ public:
     // AppendChars: n characters with the current colour; sets Shown (and ConsoleWrite while a
     // colour is in force). n = 0 changes nothing.
     void append(const uint8_t* chars, size_t n);
+    // The same for 1 to 16 characters from a source with 16 bytes to give (a number's text).
+    void appendShort(const uint8_t* sixteen, size_t n);
     void append(std::string_view text) { append(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
 
     // The pending characters (for tests and the console-write path).
@@ -76,6 +84,7 @@ private:
         uint16_t colour;
     };
     void noteColour();
+    void keepLastColour();
 
     ByteBuffer chars_;
     std::vector<ColourRun> colours_;
