@@ -75,12 +75,12 @@ void OutputBuffer::append(const uint8_t* chars, size_t n) {
 
 // The usual way inline (no colour chosen, the last run in the current colour, far from a spill),
 // all else through append.
-void OutputBuffer::appendShort(const uint8_t* sixteen, size_t n) {
+void OutputBuffer::appendShort(const uint8_t* chars, size_t n) {
     const bool sameRun = !colours_.empty() && colours_.back().colour == static_cast<uint16_t>(gCells.currentColour);
     if (!sameRun || (gCells.outFlags & kColourOverride) || chars_.size() + 16 >= kSpillAt) [[unlikely]]
-        return append(sixteen, n);
+        return append(chars, n);
     gCells.outFlags |= kShown;
-    chars_.appendShort(sixteen, n);
+    chars_.appendShort(chars, n);
 }
 
 // A text of any length goes through in pieces, so the buffer never holds much more than kSpillAt.
