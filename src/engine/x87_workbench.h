@@ -32,22 +32,21 @@ double RoundToDouble(const Extended& x, uint16_t controlWord);
 // encodings it does not support). The unit's store costs two control-word loads besides; this
 // is inline because every display of X takes it.
 inline bool NarrowNormal(const Extended& x, uint16_t controlWord, double& out) {
-    // Added to the cut bits, it carries into the kept ones exactly where the rounding goes up:
-    // for each rounding field (nearest, down, up, toward zero) and sign. Nearest adds one more
-    // for an odd kept part, so that a tie goes to even.
-    static constexpr uint16_t kCarryIn[4][2] = {{0x3FF, 0x3FF}, {0, 0x7FF}, {0x7FF, 0}, {0, 0}};
+    // For each rounding field (nearest, down, up, toward zero) and sign: what is added to the cut
+    // bits so that they carry into the kept ones exactly where the rounding goes up (low half),
+    // and the mask of the kept part's last bit that is added too (high half: nearest, so that a
+    // tie goes to even).
+    static constexpr uint32_t kCarryIn[8] = {0x103FF, 0x103FF, 0, 0x7FF, 0x7FF, 0, 0, 0};
     constexpr int kBias = 16383 - 1023;
     const int exponent = x.exponent() - kBias;   // the double's biased exponent
     if (exponent < 1 || exponent > 2046 || !(x.significand >> 63)) return false;
-    const unsigned rounding = (controlWord & kRoundingField) >> kRoundingShift;
     const bool negative = x.negative();
-    uint64_t kept = x.significand >> 11;
-    const uint64_t cut = x.significand & 0x7FF;
-    const uint64_t odd = kept & (rounding == 0);
-    kept += (cut + kCarryIn[rounding][negative] + odd) >> 11;
-    const uint64_t carry = kept >> 53;   // 1.11...1 rounded up to 10.00...0
-    const uint64_t bits = uint64_t{negative} << 63 | static_cast<uint64_t>(exponent + carry) << 52 |
-                          ((kept >> carry) & ((uint64_t{1} << 52) - 1));
+    const uint32_t carryIn = kCarryIn[(controlWord & kRoundingField) >> (kRoundingShift - 1) | negative];
+    uint64_t kept = x.significand >> 11;   // 2^52 to 2^53 - 1
+    kept += ((x.significand & 0x7FF) + (carryIn & 0xFFFF) + (kept & (carryIn >> 16))) >> 11;
+    // The kept part's leading 1 adds one to the exponent field, hence exponent - 1; a carry to
+    // 2^53 (1.11...1 rounded up) adds two, the next exponent with a zero fraction.
+    const uint64_t bits = (uint64_t{negative} << 63) + (static_cast<uint64_t>(exponent - 1) << 52) + kept;
     std::memcpy(&out, &bits, 8);
     return true;
 }
