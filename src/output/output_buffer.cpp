@@ -75,12 +75,12 @@ void OutputBuffer::append(const uint8_t* chars, size_t n) {
 
 // The usual way inline (no colour chosen, the last run in the current colour, far from a spill),
 // all else through append.
-void OutputBuffer::appendShort(const uint8_t* chars, size_t n) {
+void OutputBuffer::appendShort(const uint8_t* sixteen, size_t n) {
     const bool sameRun = !colours_.empty() && colours_.back().colour == static_cast<uint16_t>(gCells.currentColour);
     if (!sameRun || (gCells.outFlags & kColourOverride) || chars_.size() + 16 >= kSpillAt) [[unlikely]]
-        return append(chars, n);
+        return append(sixteen, n);
     gCells.outFlags |= kShown;
-    chars_.appendShort(chars, n);
+    chars_.appendShort(sixteen, n);
 }
 
 // A text of any length goes through in pieces, so the buffer never holds much more than kSpillAt.
@@ -163,7 +163,7 @@ void OutputBuffer::clear() {
 
 void ByteBuffer::grow(size_t n) {
     const size_t capacity = size_ + std::max(size_, n);
-    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(capacity + kSlack);
     if (size_) std::memcpy(bigger.get(), bytes_.get(), size_);
     bytes_ = std::move(bigger);
     capacity_ = capacity;
