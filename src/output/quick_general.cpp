@@ -59,27 +59,31 @@ bool RoundToSix(double magnitude, SixDigits& out) {
     double m = Scaled(magnitude, k);
     if (m >= 1e6) m = Scaled(magnitude, --k);        // the guess was one low
     else if (m < 1e5) m = Scaled(magnitude, ++k);    // or one high
-    uint32_t n = static_cast<uint32_t>(m);
-    const double fraction = m - n;
-    if (std::fabs(fraction - 0.5) < kTieMargin) return false;
-    n += fraction > 0.5;
+    // m + 0.5 rounds only within 2^-34 of a tie, and m - n is exact: within kTieMargin of a tie,
+    // n is half a unit from m, either side.
+    const uint32_t n = static_cast<uint32_t>(m + 0.5);
+    if (std::fabs(m - n) > 0.5 - kTieMargin) return false;
     out = {n, 5 - k};
     if (n == 1000000) out = {100000, 6 - k};   // 999999.5 and above
     return true;
 }
 
 // The six digits as characters, the first in the lowest byte, and how many are left once the
-// trailing zeros are dropped. The three pairs go in 16-bit lanes, each split into tens and units
-// at once (x * 103 >> 10 is x / 10 for x < 179, and 99 * 103 stays within a lane); a digit 0 is a
-// byte 0 until the characters are made, so the trailing zeros are the leading zero bytes.
+// trailing zeros are dropped. six / 10^4 in 32.32 fixed point has the first pair above the point,
+// and each multiplication of the fraction by 100 brings the next one up; 429497 / 2^32 exceeds
+// 10^-4 by under 10^-10, too little to carry into a pair below 10^6. The three pairs go in 16-bit
+// lanes, each split into tens and units at once (x * 103 >> 10 is x / 10 for x < 179, and 99 *
+// 103 stays within a lane); a digit 0 is a byte 0 until the characters are made, so the trailing
+// zeros are the leading zero bytes.
 struct DigitText {
     uint64_t chars;
     size_t used;
 };
 
 DigitText Digits(uint32_t six) {
-    const uint32_t high = six / 10000, low = six % 10000;
-    const uint64_t pairs = high | uint64_t{low / 100} << 16 | uint64_t{low % 100} << 32;
+    constexpr uint64_t kLow32 = 0xFFFFFFFF;
+    const uint64_t first = uint64_t{six} * 429497, second = (first & kLow32) * 100, third = (second & kLow32) * 100;
+    const uint64_t pairs = first >> 32 | (second >> 32) << 16 | (third >> 32) << 32;
     const uint64_t tens = (pairs * 103 >> 10) & 0x0000000F000F000F;
     const uint64_t digits = tens | (pairs - 10 * tens) << 8;
     const size_t trailingZeros = static_cast<size_t>(std::countl_zero(digits << 16) >> 3);   // the first is never 0
