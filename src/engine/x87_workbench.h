@@ -29,9 +29,10 @@ double RoundToDouble(const Extended& x, uint16_t controlWord);
 // bits are cut off and the 53 kept rounded by the control word's rounding; a carry out of the
 // largest exponent is the infinity, as the unit gives it with overflow masked (the calculator
 // never unmasks an exception). False where only the x87 can say (zeros, denormal results,
-// encodings it does not support). The unit's store costs two control-word loads besides; this
-// is inline because every display of X takes it.
-inline bool NarrowNormal(const Extended& x, uint16_t controlWord, double& out) {
+// encodings it does not support), and above the biased exponent `highest` (for a caller that
+// wants no infinity and no largest double). The unit's store costs two control-word loads
+// besides; this is inline because every display of X takes it.
+inline bool NarrowNormal(const Extended& x, uint16_t controlWord, double& out, int highest = 2046) {
     // For each rounding field (nearest, down, up, toward zero) and sign: what is added to the cut
     // bits so that they carry into the kept ones exactly where the rounding goes up (low half),
     // and the mask of the kept part's last bit that is added too (high half: nearest, so that a
@@ -39,7 +40,7 @@ inline bool NarrowNormal(const Extended& x, uint16_t controlWord, double& out) {
     static constexpr uint32_t kCarryIn[8] = {0x103FF, 0x103FF, 0, 0x7FF, 0x7FF, 0, 0, 0};
     constexpr int kBias = 16383 - 1023;
     const int exponent = x.exponent() - kBias;   // the double's biased exponent
-    if (exponent < 1 || exponent > 2046 || !(x.significand >> 63)) return false;
+    if (exponent < 1 || exponent > highest || !(x.significand >> 63)) return false;
     const bool negative = x.negative();
     const uint32_t carryIn = kCarryIn[(controlWord & kRoundingField) >> (kRoundingShift - 1) | negative];
     uint64_t kept = x.significand >> 11;   // 2^52 to 2^53 - 1

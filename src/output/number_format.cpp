@@ -176,8 +176,7 @@ bool AppendQuickGeneral(const X87Image& s, unsigned level) {
     const Extended x = s.level(level);
     double value;
     GeneralText quick;
-    if (x.exponent() >= 16383 + 1023 || !NarrowNormal(x, s.controlWord, value) || !QuickGeneral(value, quick))
-        return false;
+    if (!NarrowNormal(x, s.controlWord, value, 2045) || !QuickGeneral(value, quick)) return false;
     Output().appendShort(reinterpret_cast<const uint8_t*>(quick.text), quick.size);
     return true;
 }

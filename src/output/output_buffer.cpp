@@ -107,9 +107,12 @@ void OutputBuffer::spill() {
 // Emptied, the buffer keeps its last run, from 0: the next characters, nearly always of that
 // colour, then need no new run (a run where no characters follow is taken over or left empty).
 void OutputBuffer::keepLastColour() {
-    if (colours_.empty()) return;
-    colours_.front() = {0, colours_.back().colour};
-    colours_.erase(colours_.begin() + 1, colours_.end());
+    if (colours_.size() != 1) [[unlikely]] {   // no run, or a colour changed
+        if (colours_.empty()) return;
+        colours_.front().colour = colours_.back().colour;
+        colours_.erase(colours_.begin() + 1, colours_.end());
+    }
+    colours_.front().from = 0;
 }
 
 // A column inside the pending text cuts it there; text already spilled cannot be taken back.
