@@ -183,30 +183,6 @@ const EntryRow kConstants{&gConstants, AssembleConstants};
 
 void Run(const EntryRow& job, Job& record) { Callable<JobFn>(EntryPoint(job))(&record); }
 
-// FST m64 of a normal X in the double's normal range, done in integers: the significand's low 11
-// bits are cut off and the 53 kept rounded by the control word's rounding; a carry out of the
-// largest exponent is the infinity, as the unit gives it with overflow masked (the calculator
-// never unmasks an exception). False where only the x87 can say (zeros, denormal results,
-// encodings it does not support). The unit's store costs two control-word loads besides.
-bool NarrowInIntegers(const Extended& x, uint16_t controlWord, double& out) {
-    constexpr int kBias = 16383 - 1023;
-    const int exponent = x.exponent() - kBias;   // the double's biased exponent
-    if (exponent < 1 || exponent > 2046 || !(x.significand >> 63)) return false;
-    uint64_t kept = x.significand >> 11;
-    const uint64_t cut = x.significand & 0x7FF, half = 0x400;
-    const bool negative = x.negative();
-    const bool up[4] = {cut > half || (cut == half && (kept & 1)),   // nearest, ties to even
-                        cut != 0 && negative,                        // down
-                        cut != 0 && !negative,                       // up
-                        false};                                      // toward zero
-    kept += up[(controlWord & kRoundingField) >> kRoundingShift];
-    const uint64_t carry = kept >> 53;   // 1.11...1 rounded up to 10.00...0
-    const uint64_t bits = uint64_t{negative} << 63 | static_cast<uint64_t>(exponent + carry) << 52 |
-                          ((kept >> carry) & ((uint64_t{1} << 52) - 1));
-    std::memcpy(&out, &bits, 8);
-    return true;
-}
-
 Job NewJob(uint16_t controlWord) {
     Job job{};
     job.controlWord = controlWord;
@@ -266,7 +242,7 @@ float RoundToSingle(const Extended& x, uint16_t controlWord) {
 }
 
 double RoundToDouble(const Extended& x, uint16_t controlWord) {
-    if (double d; NarrowInIntegers(x, controlWord, d)) return d;
+    if (double d; NarrowNormal(x, controlWord, d)) return d;
     Job job = NewJob(controlWord);
     x.toBytes(job.value);
     Run(kNarrow, job);

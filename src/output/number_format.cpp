@@ -168,9 +168,21 @@ void AppendText(const Extended& x, NumberFormat f, uint16_t controlWord) {
     Output().append(text);
 }
 
-}  // namespace
+// The display of nearly every line, apart and first: "%G" of a valid X, no stack fault, X a
+// normal double below 2^1023 (so that no rounding reaches the infinity or the largest double).
+// False, writing nothing, for all else; AppendNumber's full way then gives the same bytes.
+bool AppendQuickGeneral(const X87Image& s, unsigned level) {
+    if (((gCells.stickyFault | s.statusWord) & kStatusStackFault) || !s.valid(level)) return false;
+    const Extended x = s.level(level);
+    double value;
+    GeneralText quick;
+    if (!NarrowNormal(x, s.controlWord, value, 2045) || !QuickGeneral(value, quick)) return false;
+    Output().appendShort(reinterpret_cast<const uint8_t*>(quick.text), quick.size);
+    return true;
+}
 
-bool AppendNumber(unsigned level, NumberFormat format) {
+// Every format and every value; apart, so that the quick way's call stays short.
+[[gnu::noinline]] bool AppendAnyNumber(unsigned level, NumberFormat format) {
     const X87Image& s = gCells.x87;
     uint16_t fault = gCells.stickyFault ? gCells.stickyFault : s.statusWord & kStackFaultBits;
     if (fault & kStatusStackFault) return AppendWord(fault & kStatusC1 ? '+' : '-', "FLW"), true;
@@ -184,6 +196,13 @@ bool AppendNumber(unsigned level, NumberFormat format) {
     if (format.kind == FormatKind::Engineering) return AppendEngineering(x, format.param, s.controlWord), false;
     AppendText(x, format, s.controlWord);
     return false;
+}
+
+}  // namespace
+
+bool AppendNumber(unsigned level, NumberFormat format) {
+    if (format.kind == FormatKind::General && AppendQuickGeneral(gCells.x87, level)) return false;
+    return AppendAnyNumber(level, format);
 }
 
 }  // namespace zuq

@@ -73,6 +73,16 @@ void OutputBuffer::append(const uint8_t* chars, size_t n) {
     chars_.append(chars, n);
 }
 
+// The usual way inline (no colour chosen, the last run in the current colour, far from a spill),
+// all else through append.
+void OutputBuffer::appendShort(const uint8_t* sixteen, size_t n) {
+    const bool sameRun = !colours_.empty() && colours_.back().colour == static_cast<uint16_t>(gCells.currentColour);
+    if (!sameRun || (gCells.outFlags & kColourOverride) || chars_.size() + 16 >= kSpillAt) [[unlikely]]
+        return append(sixteen, n);
+    gCells.outFlags |= kShown;
+    chars_.appendShort(sixteen, n);
+}
+
 // A text of any length goes through in pieces, so the buffer never holds much more than kSpillAt.
 void OutputBuffer::appendInPieces(const uint8_t* chars, size_t n) {
     for (;;) {
@@ -91,7 +101,18 @@ void OutputBuffer::spill() {
     writePending();
     written_ += chars_.size();
     chars_.clear();
-    colours_.clear();
+    keepLastColour();
+}
+
+// Emptied, the buffer keeps its last run, from 0: the next characters, nearly always of that
+// colour, then need no new run (a run where no characters follow is taken over or left empty).
+void OutputBuffer::keepLastColour() {
+    if (colours_.size() != 1) [[unlikely]] {   // no run, or a colour changed
+        if (colours_.empty()) return;
+        colours_.front().colour = colours_.back().colour;
+        colours_.erase(colours_.begin() + 1, colours_.end());
+    }
+    colours_.front().from = 0;
 }
 
 // A column inside the pending text cuts it there; text already spilled cannot be taken back.
@@ -129,7 +150,7 @@ void OutputBuffer::replaceWith(std::string_view message, const uint8_t* text, si
 
 void OutputBuffer::discard() {
     chars_.clear();
-    colours_.clear();
+    keepLastColour();
     written_ = 0;
     reportedText_ = kNoReport;
 }
@@ -145,7 +166,7 @@ void OutputBuffer::clear() {
 
 void ByteBuffer::grow(size_t n) {
     const size_t capacity = size_ + std::max(size_, n);
-    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(capacity + kSlack);
     if (size_) std::memcpy(bigger.get(), bytes_.get(), size_);
     bytes_ = std::move(bigger);
     capacity_ = capacity;

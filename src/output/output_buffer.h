@@ -27,11 +27,22 @@ public:
         if (n) std::memcpy(bytes_.get() + size_, bytes, n);
         size_ += n;
     }
+    // The same for 1 to 16 bytes from a source with 16 to give: one 16-byte move whatever n is
+    // (no branch on the length), into the slack past the capacity at most.
+    void appendShort(const uint8_t* sixteen, size_t n) {
+        if (capacity_ - size_ < n) [[unlikely]] grow(n);
+        std::memcpy(bytes_.get() + size_, sixteen, kSlack);
+        size_ += n;
+    }
     void truncate(size_t size) { size_ = size; }   // to `size` <= size()
     void clear() { size_ = 0; }
     void release() { *this = ByteBuffer(); }          // its memory too
 
 private:
+    // Allocated past the capacity, so that appendShort may write 16 bytes where fewer fit; the
+    // capacity itself grows as a vector's.
+    static constexpr size_t kSlack = 16;
+
     [[gnu::noinline]] void grow(size_t n);
 
     std::unique_ptr<uint8_t[]> bytes_;
@@ -43,6 +54,8 @@ public:
     // AppendChars: n characters with the current colour; sets Shown (and ConsoleWrite while a
     // colour is in force). n = 0 changes nothing.
     void append(const uint8_t* chars, size_t n);
+    // The same for 1 to 16 characters from a source with 16 bytes to give (a number's text).
+    void appendShort(const uint8_t* sixteen, size_t n);
     void append(std::string_view text) { append(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
 
     // The pending characters (for tests and the console-write path).
@@ -76,6 +89,7 @@ private:
         uint16_t colour;
     };
     void noteColour();
+    void keepLastColour();
 
     ByteBuffer chars_;
     std::vector<ColourRun> colours_;

@@ -59,80 +59,98 @@ bool RoundToSix(double magnitude, SixDigits& out) {
     double m = Scaled(magnitude, k);
     if (m >= 1e6) m = Scaled(magnitude, --k);        // the guess was one low
     else if (m < 1e5) m = Scaled(magnitude, ++k);    // or one high
-    uint32_t n = static_cast<uint32_t>(m);
-    const double fraction = m - n;
-    if (std::fabs(fraction - 0.5) < kTieMargin) return false;
-    n += fraction > 0.5;
+    // m + 0.5 rounds only within 2^-34 of a tie, and m - n is exact: within kTieMargin of a tie,
+    // n is half a unit from m, either side.
+    const uint32_t n = static_cast<uint32_t>(m + 0.5);
+    if (std::fabs(m - n) > 0.5 - kTieMargin) return false;
     out = {n, 5 - k};
     if (n == 1000000) out = {100000, 6 - k};   // 999999.5 and above
     return true;
 }
 
-// Pieces of up to 8 characters are copied as 8 (plain moves rather than a call), from sources
-// with 8 bytes to give; the text's 16 bytes leave room for the longest.
-struct Writer {
-    GeneralText& out;
-    void put(char c) { out.text[out.size++] = c; }
-    void put(const char* eight, size_t n) {
-        std::memcpy(out.text + out.size, eight, 8);
-        out.size += n;
-    }
+// The six digits as characters, the first in the lowest byte, and how many are left once the
+// trailing zeros are dropped. six / 10^4 in 32.32 fixed point has the first pair above the point,
+// and each multiplication of the fraction by 100 brings the next one up; 429497 / 2^32 exceeds
+// 10^-4 by under 10^-10, too little to carry into a pair below 10^6. The three pairs go in 16-bit
+// lanes, each split into tens and units at once (x * 103 >> 10 is x / 10 for x < 179, and 99 *
+// 103 stays within a lane); a digit 0 is a byte 0 until the characters are made, so the trailing
+// zeros are the leading zero bytes.
+struct DigitText {
+    uint64_t chars;
+    size_t used;
 };
-constexpr char kZeroPoint[8] = {'0', '.', '0', '0', '0'};   // "0." and up to three zeros
+
+DigitText Digits(uint32_t six) {
+    constexpr uint64_t kLow32 = 0xFFFFFFFF;
+    const uint64_t first = uint64_t{six} * 429497, second = (first & kLow32) * 100, third = (second & kLow32) * 100;
+    const uint64_t pairs = first >> 32 | (second >> 32) << 16 | (third >> 32) << 32;
+    const uint64_t tens = (pairs * 103 >> 10) & 0x0000000F000F000F;
+    const uint64_t digits = tens | (pairs - 10 * tens) << 8;
+    const size_t trailingZeros = static_cast<size_t>(std::countl_zero(digits << 16) >> 3);   // the first is never 0
+    return {digits + 0x303030303030, 6 - trailingZeros};
+}
+
+void Put8(char* at, uint64_t chars) { std::memcpy(at, &chars, 8); }
+
+constexpr uint64_t kZeroPoint = 0x303030302E30;   // "0.0000", first character lowest
+
+// The exponent form, d.ddddd and E-005 or E+020: rare enough to be written piece by piece.
+size_t WriteExponentForm(char* at, const DigitText& d, int x) {
+    size_t n = 0;
+    at[n++] = static_cast<char>(d.chars);
+    if (d.used > 1) {
+        at[n++] = '.';
+        Put8(at + n, d.chars >> 8);
+        n += d.used - 1;
+    }
+    const unsigned e = static_cast<unsigned>(x < 0 ? -x : x);   // at most 324
+    at[n++] = 'E';
+    at[n++] = x < 0 ? '-' : '+';
+    at[n++] = static_cast<char>('0' + e / 100);
+    std::memcpy(at + n, &kDigitPairs[2 * (e % 100)], 2);
+    return n + 2;
+}
 
 // %G's three shapes: d.ddddd in the exponent form below 10^-4 and from 10^6, 0.000ddd below 1,
-// ddd.ddd otherwise; trailing zeros dropped, and the point with them.
-void WriteGeneral(bool negative, const SixDigits& six, Writer w) {
-    char d[16] = {};
-    std::memcpy(d, &kDigitPairs[2 * (six.digits / 10000)], 2);
-    std::memcpy(d + 2, &kDigitPairs[2 * (six.digits / 100 % 100)], 2);
-    std::memcpy(d + 4, &kDigitPairs[2 * (six.digits % 100)], 2);
-    size_t used = 6;
-    while (d[used - 1] == '0') --used;   // d[0] is never '0'
-
-    if (negative) w.put('-');
+// ddd.ddd otherwise; trailing zeros dropped, and the point with them. The digits go as whole
+// words: 8 bytes at a time, into the text's 16 (the longest, "-ddddd.d", writes up to its 16th).
+size_t WriteGeneral(bool negative, const SixDigits& six, char* text) {
+    const DigitText d = Digits(six.digits);
+    text[0] = '-';
+    char* at = text + negative;
     const int x = six.exponent;
-    if (x < -4 || x >= 6) {
-        w.put(d[0]);
-        if (used > 1) {
-            w.put('.');
-            w.put(d + 1, used - 1);
-        }
-        const unsigned e = static_cast<unsigned>(x < 0 ? -x : x);   // at most 324
-        w.put('E');
-        w.put(x < 0 ? '-' : '+');
-        w.put(static_cast<char>('0' + e / 100));
-        w.put(kDigitPairs[2 * (e % 100)]);
-        w.put(kDigitPairs[2 * (e % 100) + 1]);
-    } else if (x < 0) {
-        w.put(kZeroPoint, static_cast<size_t>(1 - x));
-        w.put(d, used);
-    } else {
-        const size_t whole = static_cast<size_t>(x) + 1;
-        w.put(d, whole);
-        if (used > whole) {
-            w.put('.');
-            w.put(d + whole, used - whole);
-        }
+    if (x < -4 || x >= 6) [[unlikely]]
+        return negative + WriteExponentForm(at, d, x);
+    if (x < 0) {   // "0." and -x - 1 zeros, then the digits
+        const size_t zeros = static_cast<size_t>(1 - x);
+        Put8(at, kZeroPoint);
+        Put8(at + zeros, d.chars);
+        return negative + zeros + d.used;
     }
+    // The whole part, then the point and the rest, where there is a rest.
+    const size_t whole = static_cast<size_t>(x) + 1;
+    Put8(at, d.chars);
+    at[whole] = '.';
+    Put8(at + whole + 1, d.chars >> (8 * whole));
+    return negative + (d.used > whole ? d.used + 1 : whole);
 }
 
 }  // namespace
 
 bool QuickGeneral(double value, GeneralText& out) {
-    out.size = 0;
     const bool negative = std::signbit(value);
     const double magnitude = std::fabs(value);
-    if (!std::isfinite(magnitude)) return false;
-    Writer w{out};
-    if (magnitude == 0) {
-        if (negative) w.put('-');
-        w.put('0');
+    const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+    if (bits - 1 >= 0x7FF0000000000000 - 1) [[unlikely]] {   // zero, or an infinity or a NaN
+        if (bits != 0) return false;
+        out.text[0] = '-';
+        out.text[negative] = '0';
+        out.size = negative + size_t{1};
         return true;
     }
     SixDigits six;
     if (!RoundToSix(magnitude, six)) return false;
-    WriteGeneral(negative, six, w);
+    out.size = WriteGeneral(negative, six, out.text);
     return true;
 }
 

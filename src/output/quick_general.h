@@ -12,14 +12,15 @@
 
 namespace zuq {
 
-// The longest text: "-1.23457E-308".
+// The longest text: "-1.23457E-308"; the 16 bytes leave room for the whole 8-byte stores the
+// digits are written with.
 struct GeneralText {
     char text[16];
     size_t size = 0;
 };
 
 // Writes into `out` exactly what FormatNumber('G', 6, value, ...) appends, and returns true.
-// Returns false, writing nothing, where only the exact way can tell (a value near a tie), and
+// Returns false, leaving `out` as it was, where only the exact way can tell (a value near a tie), and
 // for infinities and NaNs.
 bool QuickGeneral(double value, GeneralText& out);
 

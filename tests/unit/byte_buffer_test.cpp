@@ -39,6 +39,23 @@ TEST(ByteBufferTest, GrowsAsAVectorWould) {
     }
 }
 
+// The short way (1 to 16 bytes, taken as 16) keeps the same bytes and grows the same.
+TEST(ByteBufferTest, ShortTextsAsAppend) {
+    const std::string source = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+    ByteBuffer shortWay, usualWay;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t n = 1; n <= 16; ++n) {
+            const std::string text = source.substr(16 - n, n);
+            shortWay.appendShort(reinterpret_cast<const uint8_t*>(source.data() + 16 - n), n);
+            Append(usualWay, text);
+            ASSERT_EQ(Bytes(shortWay), Bytes(usualWay)) << n;
+            ASSERT_EQ(shortWay.capacity(), usualWay.capacity()) << n;
+        }
+        shortWay.clear();
+        usualWay.clear();
+    }
+}
+
 TEST(ByteBufferTest, TruncateClearAndRelease) {
     ByteBuffer buffer;
     Append(buffer, "abcdef");

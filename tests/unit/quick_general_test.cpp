@@ -88,6 +88,18 @@ TEST(QuickGeneralTest, RandomDoublesOfEveryMagnitude) {
     EXPECT_LT(c.declined, 10u) << "the quick way should answer for all but values near a tie";
 }
 
+// Every six-digit string, each with a quarter unit more (far from a tie), in turn in each of the
+// shapes and exponents -5 to 6: the digits, the trailing zeros dropped, the point placed.
+TEST(QuickGeneralTest, EverySixDigitsInEveryShape) {
+    Comparison c;
+    for (int n = 100000; n <= 999999; ++n) {
+        const int x = n % 12 - 5;
+        c.check(Decimal(std::to_string(n).append(".25").append(Exponent(x - 5))));
+    }
+    ExpectNoMismatch(c);
+    EXPECT_EQ(c.declined, 0u);
+}
+
 // Results of small sums and quotients, the calculator's daily fare.
 TEST(QuickGeneralTest, QuotientsOfSmallIntegers) {
     Comparison c;
