@@ -398,11 +398,9 @@ void WriteTranslated(const uint8_t* bytes, size_t count) {
     }
 }
 
-}  // namespace
-
 // Most text is plain ASCII, and goes straight into the batch; only what follows its first other
 // CR or byte beyond ASCII is translated (and makes the locale be read).
-void Write(const uint8_t* bytes, size_t count) {
+[[gnu::noinline]] void WriteLonger(const uint8_t* bytes, size_t count) {
     const size_t room = kOutCapacity - gOutSize;
     if (!gPendingCr && room >= 8 && count <= room - 8) {
         const PlainCopy plain = CopyPlainStart(bytes, count, gOut + gOutSize);
@@ -412,6 +410,22 @@ void Write(const uint8_t* bytes, size_t count) {
         if (count == 0) return;
     }
     WriteTranslated(bytes, count);
+}
+
+}  // namespace
+
+// Eight bytes or fewer (a number, as most are) by one load when no CR nor byte beyond ASCII is
+// among them (the zeros above a shorter text are neither); the rest out of line, so that this
+// way saves no registers.
+void Write(const uint8_t* bytes, size_t count) {
+    if (count <= 8 && !gPendingCr && kOutCapacity - gOutSize >= 8) {
+        const uint64_t eight = LoadUpToEight(bytes, 0, count);
+        if (!((eight & kByteHighBits) | CarriageReturns(eight))) {
+            std::memcpy(gOut + gOutSize, &eight, 8);
+            return Commit(count);
+        }
+    }
+    WriteLonger(bytes, count);
 }
 
 // The stream's newline, LF; a CR held before it is lone, as the CR that follows it shows.
@@ -451,8 +465,20 @@ PromptBytes gPrompt;
     gPrompt.stream.resize(copy.written);
 }
 
+// Whether `prompt` is the one remembered. The calculator's prompts are short: up to sixteen bytes
+// are compared as two loads each, which a call to memcmp would cost more than.
+bool IsRememberedPrompt(std::string_view prompt) {
+    const auto* a = reinterpret_cast<const uint8_t*>(prompt.data());
+    const auto* b = reinterpret_cast<const uint8_t*>(gPrompt.text.data());
+    const size_t n = prompt.size();
+    if (n != gPrompt.text.size()) return false;
+    if (n < 8) return LoadShort(a, n) == LoadShort(b, n);
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    return Load<uint64_t>(a) == Load<uint64_t>(b) && Load<uint64_t>(a + n - 8) == Load<uint64_t>(b + n - 8);
+}
+
 void WritePrompt(std::string_view prompt) {
-    if (prompt != gPrompt.text) [[unlikely]] RememberPrompt(prompt);
+    if (!IsRememberedPrompt(prompt)) [[unlikely]] RememberPrompt(prompt);
     // A CR held before it is for Write to settle with the prompt's first byte.
     if (gPrompt.plain && !gPendingCr && gPrompt.stream.size() <= kOutCapacity - gOutSize) {
         std::memcpy(gOut + gOutSize, gPrompt.stream.data(), gPrompt.stream.size());
