@@ -75,11 +75,13 @@ uint64_t LoadShort(const uint8_t* bytes, size_t count) {
     return count ? bytes[0] : 0;
 }
 
-// Eight bytes at a time; a text of eight bytes or more ends with its last eight, overlapping.
+// Sixteen bytes at a time; a text of more than eight ends with its last sixteen or eight,
+// overlapping (a line typed is seldom longer than sixteen: no turn of the loop).
 bool IsAscii(const uint8_t* bytes, size_t count) {
     if (count < 8) return !(LoadShort(bytes, count) & kByteHighBits);
-    uint64_t any = Load<uint64_t>(bytes + count - 8);
-    for (size_t i = 0; i + 8 < count; i += 8) any |= Load<uint64_t>(bytes + i);
+    if (count <= 16) return !((Load<uint64_t>(bytes) | Load<uint64_t>(bytes + count - 8)) & kByteHighBits);
+    uint64_t any = Load<uint64_t>(bytes + count - 16) | Load<uint64_t>(bytes + count - 8);
+    for (size_t i = 0; i + 16 < count; i += 16) any |= Load<uint64_t>(bytes + i) | Load<uint64_t>(bytes + i + 8);
     return !(any & kByteHighBits);
 }
 
@@ -202,9 +204,9 @@ uint8_t* CutLine(size_t end) {
     return reinterpret_cast<uint8_t*>(line);
 }
 
-uint8_t* ReadStreamLine() {
-    ShrinkInput();
-    size_t searched = 0;   // bytes after gInPos known to hold no LF
+// A line not wholly read yet: more input is read until its LF comes, or the input ends.
+// `searched`: bytes after gInPos known to hold no LF.
+[[gnu::noinline]] uint8_t* ReadRestOfLine(size_t searched) {
     for (;;) {
         const size_t unsearched = gInEnd - gInPos - searched;
         const auto* lf = unsearched ? static_cast<const char*>(std::memchr(gIn + gInPos + searched, '\n', unsearched)) : nullptr;
@@ -212,6 +214,15 @@ uint8_t* ReadStreamLine() {
         searched = gInEnd - gInPos;
         if (!FillInput()) return gInPos == gInEnd ? nullptr : CutLine(gInEnd);
     }
+}
+
+// Most lines are in the buffer already: one search finds their end.
+uint8_t* ReadStreamLine() {
+    ShrinkInput();
+    const size_t unread = gInEnd - gInPos;
+    const auto* lf = unread ? static_cast<const char*>(std::memchr(gIn + gInPos, '\n', unread)) : nullptr;
+    if (lf) [[likely]] return CutLine(size_t(lf - gIn));
+    return ReadRestOfLine(unread);
 }
 
 // Out of line: the stream's way, in ReadLine, saves nothing for it.
@@ -453,6 +464,7 @@ namespace {
 struct PromptBytes {
     std::string text, stream;
     bool plain = true;   // the empty prompt
+    char head[16] = {};  // the stream's bytes when they are sixteen or fewer, for one fixed copy
 };
 PromptBytes gPrompt;
 
@@ -463,6 +475,7 @@ PromptBytes gPrompt;
         CopyPlainStart(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size(), gPrompt.stream.data());
     gPrompt.plain = copy.read == prompt.size();
     gPrompt.stream.resize(copy.written);
+    std::memcpy(gPrompt.head, gPrompt.stream.data(), std::min(copy.written, sizeof gPrompt.head));
 }
 
 // Whether `prompt` is the one remembered. The calculator's prompts are short: up to sixteen bytes
@@ -480,9 +493,14 @@ bool IsRememberedPrompt(std::string_view prompt) {
 void WritePrompt(std::string_view prompt) {
     if (!IsRememberedPrompt(prompt)) [[unlikely]] RememberPrompt(prompt);
     // A CR held before it is for Write to settle with the prompt's first byte.
-    if (gPrompt.plain && !gPendingCr && gPrompt.stream.size() <= kOutCapacity - gOutSize) {
-        std::memcpy(gOut + gOutSize, gPrompt.stream.data(), gPrompt.stream.size());
-        return Commit(gPrompt.stream.size());
+    const size_t n = gPrompt.stream.size(), room = kOutCapacity - gOutSize;
+    if (gPrompt.plain && !gPendingCr && n <= sizeof gPrompt.head && room >= sizeof gPrompt.head) {
+        std::memcpy(gOut + gOutSize, gPrompt.head, sizeof gPrompt.head);   // only `n` of them count
+        return Commit(n);
+    }
+    if (gPrompt.plain && !gPendingCr && n <= room) {
+        std::memcpy(gOut + gOutSize, gPrompt.stream.data(), n);
+        return Commit(n);
     }
     Write(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size());
 }
