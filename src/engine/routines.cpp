@@ -57,9 +57,20 @@ void StoreLevels(FragmentAsm& a) {
     a.L(done);
 }
 
-// edx = d: the image's ST(d-1) to ST(0) pushed, X last. Keeps edx; clobbers r8.
+// The same for four levels, known when the code is made (the HP stack's X to T): no loop.
+void StoreFourLevels(FragmentAsm& a) {
+    for (int i = 0; i < 4; ++i) a.fstp80(Image(a, offsetof(X87Image, st) + i * kLevelBytes));
+}
+
+// edx = d: the image's ST(d-1) to ST(0) pushed, X last. Keeps edx; clobbers r8. Four levels (the
+// HP stack, every line's start in that mode) are pushed without the loop.
 void LoadLevels(FragmentAsm& a) {
-    Xbyak::Label next, done;
+    Xbyak::Label next, done, loop;
+    a.cmp(a.edx, 4);
+    a.jne(loop);
+    for (int i = 3; i >= 0; --i) a.fld80(Image(a, offsetof(X87Image, st) + i * kLevelBytes));
+    a.jmp(done);
+    a.L(loop);
     a.mov(a.r8d, a.edx);
     a.shl(a.r8d, 4);
     a.jz(done);
@@ -168,8 +179,14 @@ void NoteShape(FragmentAsm& a) {
 // stack fault, a line that began on another shape, an 8-level TOP of 0: no value or eight)
 // SaveState.
 void SaveLineState(FragmentAsm& a) {
-    Xbyak::Label whole, eightLevel, counted, done;
+    Xbyak::Label whole, eightLevel, left, done;
     const auto beyond = Xbyak::CodeGenerator::T_NEAR;   // past the quick way: a 32-bit jump
+    // ax = the status word, r8b = the tags: both into the image, with the control word.
+    auto words = [&] {
+        a.mov(a.word[IMAGE(statusWord)], a.ax);
+        a.fnstcw(a.word[IMAGE(controlWord)]);
+        a.mov(a.byte[IMAGE(abridgedTags)], a.r8b);
+    };
     a.fnstsw(a.ax);
     a.test(a.al, kStatusStackFault);
     a.jnz(whole, beyond);
@@ -180,10 +197,11 @@ void SaveLineState(FragmentAsm& a) {
     a.and_(a.ecx, 7);                  // TOP
     a.test(a.byte[a.cell(&Cells::modeFlags)], kHpStack);
     a.jz(eightLevel);
-    a.mov(a.edx, 4);                   // X to T, from TOP round the eight registers
-    a.mov(a.r8d, 0x0F);
+    a.mov(a.r8d, 0x0F);                // X to T, from TOP round the eight registers
     a.rol(a.r8b, a.cl);
-    a.jmp(counted);
+    words();
+    StoreFourLevels(a);
+    a.jmp(left);
     a.L(eightLevel);
     a.test(a.ecx, a.ecx);
     a.jz(whole, beyond);
@@ -191,11 +209,9 @@ void SaveLineState(FragmentAsm& a) {
     a.sub(a.edx, a.ecx);               // TOP = 8 - d: registers TOP to 7
     a.mov(a.r8d, 0xFF);
     a.shl(a.r8d, a.cl);
-    a.L(counted);
-    a.mov(a.word[IMAGE(statusWord)], a.ax);
-    a.fnstcw(a.word[IMAGE(controlWord)]);
-    a.mov(a.byte[IMAGE(abridgedTags)], a.r8b);
+    words();
     StoreLevels(a);
+    a.L(left);
     LeaveUnitToCpp(a);
     a.jmp(done);
     a.L(whole);
