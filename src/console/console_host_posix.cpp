@@ -51,6 +51,9 @@ constexpr size_t kInKeep = 1 << 20;   // more than this is given back after the 
 char* gIn = nullptr;
 size_t gInCapacity = 0, gInPos = 0, gInEnd = 0;
 bool gInputEnded = false;
+// No byte beyond ASCII among the unread bytes: their lines need no look of their own. Learnt as
+// each piece is read, which costs less than a look at each line.
+bool gInAscii = true;
 std::string gEditedLine;   // a line from the line editor
 
 bool IsUtf8Codeset(const char* codeset) {
@@ -76,7 +79,7 @@ uint64_t LoadShort(const uint8_t* bytes, size_t count) {
 }
 
 // Sixteen bytes at a time; a text of more than eight ends with its last sixteen or eight,
-// overlapping (a line typed is seldom longer than sixteen: no turn of the loop).
+// overlapping (a line of up to sixteen takes no turn of the loop).
 bool IsAscii(const uint8_t* bytes, size_t count) {
     if (count < 8) return !(LoadShort(bytes, count) & kByteHighBits);
     if (count <= 16) return !((Load<uint64_t>(bytes) | Load<uint64_t>(bytes + count - 8)) & kByteHighBits);
@@ -131,7 +134,10 @@ void WriteBatch() {
 // or by less where that much address space is refused). One byte always stays free for the NUL of a
 // last line without LF.
 bool MakeRoomForInput() {
-    if (gInPos == gInEnd) gInPos = gInEnd = 0;
+    if (gInPos == gInEnd) {
+        gInPos = gInEnd = 0;
+        gInAscii = true;
+    }
     if (gInEnd + 1 < gInCapacity) return true;
     if (gInPos > 0) {
         std::memmove(gIn, gIn + gInPos, gInEnd - gInPos);
@@ -178,6 +184,7 @@ bool FillInput() {
     for (;;) {
         ssize_t r = ::read(STDIN_FILENO, gIn + gInEnd, gInCapacity - gInEnd - 1);
         if (r > 0) {
+            gInAscii = gInAscii && IsAscii(reinterpret_cast<const uint8_t*>(gIn + gInEnd), size_t(r));
             gInEnd += size_t(r);
             return true;
         }
@@ -199,7 +206,8 @@ uint8_t* CutLine(size_t end) {
     size_t length = end - gInPos;
     gInPos = end == gInEnd ? end : end + 1;
     if (length > 0 && line[length - 1] == '\r') --length;
-    if (TranscodeUtf8(reinterpret_cast<const uint8_t*>(line), length)) length = cp850::Utf8ToCp850(line, length);
+    if (!gInAscii && TranscodeUtf8(reinterpret_cast<const uint8_t*>(line), length))
+        length = cp850::Utf8ToCp850(line, length);
     line[length] = '\0';
     return reinterpret_cast<uint8_t*>(line);
 }
@@ -546,6 +554,7 @@ bool ReadLinesFrom(const std::string& path, int& error) {
         ::dup2(fd, STDIN_FILENO);
         ::close(fd);
         gInPos = gInEnd = 0;
+        gInAscii = true;
     }
     gInputEnded = false;
     gStdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
