@@ -163,15 +163,18 @@ bool MakeRoomForInput() {
 }
 
 // After a long line the buffer goes back to its first size, with the bytes not yet read (a line
-// read is used up before the next is asked for).
-void ShrinkInput() {
-    if (gInCapacity <= kInKeep || gInEnd - gInPos >= kInFirstCapacity / 2) return;
+// read is used up before the next is asked for). Out of line: it is seldom needed.
+[[gnu::noinline]] void ShrinkInputNow() {
+    if (gInEnd - gInPos >= kInFirstCapacity / 2) return;
     std::memmove(gIn, gIn + gInPos, gInEnd - gInPos);
     gInEnd -= gInPos;
     gInPos = 0;
     void* p = ::mremap(gIn, gInCapacity, kInFirstCapacity, 0);
     if (p == MAP_FAILED) return;
     gInCapacity = kInFirstCapacity;
+}
+void ShrinkInput() {
+    if (gInCapacity > kInKeep) [[unlikely]] ShrinkInputNow();
 }
 
 // Reads more input after the unread bytes; false at end of input. Read errors count as end of
@@ -200,8 +203,8 @@ bool FillInput() {
 }
 
 // The unread bytes up to `end` (an LF, or the end of input) as a line: without its CR LF or LF
-// ending, NUL-terminated, in code page 850.
-uint8_t* CutLine(size_t end) {
+// ending, NUL-terminated, in code page 850. Inline: it is a few steps, taken for every line.
+[[gnu::always_inline]] inline uint8_t* CutLine(size_t end) {
     char* line = gIn + gInPos;
     size_t length = end - gInPos;
     gInPos = end == gInEnd ? end : end + 1;
