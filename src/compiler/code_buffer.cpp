@@ -16,6 +16,9 @@ constexpr uint8_t kTrap = 0xCC;   // INT3: code that runs past its end traps at 
 
 }  // namespace
 
+// beginLine leaves a line's first token its room without asking reserve.
+static_assert(CodeBuffer::TokenRoom() <= CodeBuffer::LineRoom());
+
 CodeMemory::Failure CodeBuffer::open(size_t routineRoom) {
     ringStart_ = CodeMemory::RingOffset(routineRoom);
     const CodeMemory::Failure failure = memory_.open(ringStart_, kRing, kFirstPage, kTrap);
@@ -30,27 +33,25 @@ void CodeBuffer::writeRoutine(const uint8_t* bytes, size_t n, size_t offset) {
     if (!memory_.write(bytes, n, offset)) console::ExitOutOfMemory();
 }
 
-// Each line starts after the previous one, on a fresh cache line, until the ring comes round:
-// writing over code that has just run makes the processor throw away what it fetched
-// (self-modifying code), while code written a thousand lines ago has left its caches. A line
-// that ran past the ring starts the next at the beginning again.
-void CodeBuffer::beginLine(StackMode mode) {
+// After a line that ran past the ring: a long way past, what lies there is given back, and a large
+// stage too; code goes to the ring again, whose beginning the next line starts at.
+void CodeBuffer::leaveStage() {
     if (used_ > ringStart_ + kRing + kKeepPastRing) {
         memory_.release();
-        used_ = ringStart_ + kRing;   // the next line starts at the ring's beginning
+        used_ = ringStart_ + kRing;
     }
     if (stage_.capacity() > 4 * kStageSize) std::vector<uint8_t>().swap(stage_);
-    size_t next = (used_ - ringStart_ + 63) & ~size_t{63};
-    if (next + kLineRoom > kRing) next = 0;
-    // A long line goes on past the ring's first page without making the rest of the ring.
-    if (next + kLineRoom > ringCapacity_ && !growRing()) console::ExitOutOfMemory();
-    start_ = used_ = ringStart_ + next;
-    mode_ = mode;
-    lend(false);   // a rejected line's emitter goes with the line
     window_ = writable_;
     windowEnd_ = writable_ + ringCapacity_;
     windowOffset_ = ringStart_;
-    reserve(TokenRoom());
+}
+
+// Where a line that would not fit at `next` starts: at the ring's beginning once the ring has come
+// round, past its first page (made now) when a long line went on there.
+size_t CodeBuffer::ringRoom(size_t next) {
+    if (next + kLineRoom > kRing) next = 0;
+    if (next + kLineRoom > ringCapacity_ && !growRing()) console::ExitOutOfMemory();
+    return next;
 }
 
 // Lengthens the ring to its whole size, the new bytes filled with INT3.
@@ -97,8 +98,8 @@ void CodeBuffer::grow(size_t bytes) {
     windowEnd_ = stage_.data() + stage_.size();
 }
 
-void CodeBuffer::complete() {
-    assert(!lent_);
+// The line's staged code is copied in, and the executable view made to take it all.
+void CodeBuffer::completePastRing() {
     if (window_ != writable_ && !flushStage(true)) console::ExitOutOfMemory();
     entry_ = memory_.executable(start_, used_);
     if (!entry_) console::ExitOutOfMemory();

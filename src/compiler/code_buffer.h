@@ -34,8 +34,19 @@ public:
     // Copies a routine's `n` bytes into the room at `offset`; ends the process when it cannot.
     void writeRoutine(const uint8_t* bytes, size_t n, size_t offset);
 
-    // Empties the buffer for the next line, which starts in `mode`.
-    void beginLine(StackMode mode);
+    // Empties the buffer for the next line, which starts in `mode`. Each line starts after the
+    // previous one, on a fresh cache line, until the ring comes round: writing over code that has
+    // just run makes the processor throw away what it fetched (self-modifying code), while code
+    // written a thousand lines ago has left its caches. What is seldom needed (the ring coming
+    // round or growing, a line that ran past it) is out of line.
+    void beginLine(StackMode mode) {
+        if (window_ != writable_) [[unlikely]] leaveStage();
+        size_t next = (used_ - ringStart_ + 63) & ~size_t{63};
+        if (next + kLineRoom > ringCapacity_) [[unlikely]] next = ringRoom(next);
+        start_ = used_ = ringStart_ + next;   // with LineRoom free: the first token needs no reserve
+        mode_ = mode;
+        lend(false);   // a rejected line's emitter goes with the line
+    }
 
     // Keeps at least `bytes` free. Before every token the compiler keeps room for any token's
     // code (TokenRoom), so the emits of a token need no check of their own; the room holds a short
@@ -45,6 +56,7 @@ public:
         if (bytes > static_cast<size_t>(windowEnd_ - window_) - (used_ - windowOffset_)) [[unlikely]] grow(bytes);
     }
     static constexpr size_t TokenRoom() { return LongestTemplate() + 64; }
+    static constexpr size_t LineRoom() { return kLineRoom; }   // free when a line begins
 
     // The write position and the stack mode, held by whoever emits. The line compiler keeps one
     // in registers through a line, where stores of code bytes (which may alias anything) cannot
@@ -115,8 +127,12 @@ public:
     }
 
     // Makes the line's code ready to run: what is staged reaches the code memory, and the line's
-    // entry is known.
-    void complete();
+    // entry is known. A line in the ring has nothing staged.
+    void complete() {
+        assert(!lent_);
+        entry_ = window_ == writable_ ? memory_.executable(start_, used_) : nullptr;
+        if (!entry_) [[unlikely]] completePastRing();
+    }
 
     // A copy of the template at `at`, `values` written into its patch sites. Copied in 16-byte
     // pieces, which compile to plain moves: up to 15 bytes past the template's end are written
@@ -144,6 +160,9 @@ private:
     static constexpr size_t kLineRoom = 1024;       // a line that starts in the ring
 
     [[gnu::noinline]] void grow(size_t bytes);
+    [[gnu::noinline]] void leaveStage();
+    [[gnu::noinline]] size_t ringRoom(size_t next);
+    [[gnu::noinline]] void completePastRing();
 #ifndef NDEBUG
     mutable bool lent_ = false;   // an Emitter is out and has not been adopted yet
     void lend(bool out) const { lent_ = out; }

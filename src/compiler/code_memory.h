@@ -30,13 +30,18 @@ public:
     // Copies `n` bytes in at `offset`: into the routines' room (before the ring) or past the ring.
     bool write(const uint8_t* bytes, size_t n, size_t offset);
     // Where the code at `offset` (at or after the ring's start) runs from, with everything up to
-    // `end` inside the executable view; null when that view cannot be had.
-    const uint8_t* executable(size_t offset, size_t end);
+    // `end` inside the executable view; null when that view cannot be had. Asked once a line: the
+    // view is seldom too short.
+    const uint8_t* executable(size_t offset, size_t end) {
+        if (end - ringOffset_ <= linesSize_) [[likely]] return lines_ + (offset - ringOffset_);
+        return widenLines(offset, end);
+    }
     // Gives back what lies past the ring, pages and executable view, once a long line is over.
     void release();
 
 private:
     bool mapLines(size_t bytes);
+    const uint8_t* widenLines(size_t offset, size_t end);
 
     int fd_ = -1;                      // Linux: the memfd
     void* section_ = nullptr;          // Windows: the section

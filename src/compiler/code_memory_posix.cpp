@@ -122,14 +122,12 @@ void CodeMemory::release() {
 
 // A view that is too short grows to twice what is asked, or where that much address space is
 // refused, to just what is asked.
-const uint8_t* CodeMemory::executable(size_t offset, size_t end) {
+const uint8_t* CodeMemory::widenLines(size_t offset, size_t end) {
     const size_t needed = PageRound(end - ringOffset_);
-    if (needed > linesSize_) {
-        const size_t before = linesSize_;
-        if (!mapLines(2 * needed) && !mapLines(needed)) {
-            mapLines(before);   // the session goes on with the view it had
-            return nullptr;
-        }
+    const size_t before = linesSize_;
+    if (!mapLines(2 * needed) && !mapLines(needed)) {
+        mapLines(before);   // the session goes on with the view it had
+        return nullptr;
     }
     return lines_ + (offset - ringOffset_);
 }

@@ -81,9 +81,8 @@ bool CodeMemory::write(const uint8_t* bytes, size_t n, size_t offset) {
     return true;
 }
 
-const uint8_t* CodeMemory::executable(size_t offset, size_t end) {
-    return end - ringOffset_ <= linesSize_ ? lines_ + (offset - ringOffset_) : nullptr;
-}
+// The view is the whole section: code that goes past it has no room.
+const uint8_t* CodeMemory::widenLines(size_t, size_t) { return nullptr; }
 
 // Pages of a section's view cannot be decommitted: what a long line made stays committed (the
 // lines after it reuse it).

@@ -51,6 +51,9 @@ constexpr size_t kInKeep = 1 << 20;   // more than this is given back after the 
 char* gIn = nullptr;
 size_t gInCapacity = 0, gInPos = 0, gInEnd = 0;
 bool gInputEnded = false;
+// No byte beyond ASCII among the unread bytes: their lines need no look of their own. Learnt as
+// each piece is read, which costs less than a look at each line.
+bool gInAscii = true;
 std::string gEditedLine;   // a line from the line editor
 
 bool IsUtf8Codeset(const char* codeset) {
@@ -75,11 +78,13 @@ uint64_t LoadShort(const uint8_t* bytes, size_t count) {
     return count ? bytes[0] : 0;
 }
 
-// Eight bytes at a time; a text of eight bytes or more ends with its last eight, overlapping.
+// Sixteen bytes at a time; a text of more than eight ends with its last sixteen or eight,
+// overlapping (a line of up to sixteen takes no turn of the loop).
 bool IsAscii(const uint8_t* bytes, size_t count) {
     if (count < 8) return !(LoadShort(bytes, count) & kByteHighBits);
-    uint64_t any = Load<uint64_t>(bytes + count - 8);
-    for (size_t i = 0; i + 8 < count; i += 8) any |= Load<uint64_t>(bytes + i);
+    if (count <= 16) return !((Load<uint64_t>(bytes) | Load<uint64_t>(bytes + count - 8)) & kByteHighBits);
+    uint64_t any = Load<uint64_t>(bytes + count - 16) | Load<uint64_t>(bytes + count - 8);
+    for (size_t i = 0; i + 16 < count; i += 16) any |= Load<uint64_t>(bytes + i) | Load<uint64_t>(bytes + i + 8);
     return !(any & kByteHighBits);
 }
 
@@ -129,7 +134,10 @@ void WriteBatch() {
 // or by less where that much address space is refused). One byte always stays free for the NUL of a
 // last line without LF.
 bool MakeRoomForInput() {
-    if (gInPos == gInEnd) gInPos = gInEnd = 0;
+    if (gInPos == gInEnd) {
+        gInPos = gInEnd = 0;
+        gInAscii = true;
+    }
     if (gInEnd + 1 < gInCapacity) return true;
     if (gInPos > 0) {
         std::memmove(gIn, gIn + gInPos, gInEnd - gInPos);
@@ -155,15 +163,18 @@ bool MakeRoomForInput() {
 }
 
 // After a long line the buffer goes back to its first size, with the bytes not yet read (a line
-// read is used up before the next is asked for).
-void ShrinkInput() {
-    if (gInCapacity <= kInKeep || gInEnd - gInPos >= kInFirstCapacity / 2) return;
+// read is used up before the next is asked for). Out of line: it is seldom needed.
+[[gnu::noinline]] void ShrinkInputNow() {
+    if (gInEnd - gInPos >= kInFirstCapacity / 2) return;
     std::memmove(gIn, gIn + gInPos, gInEnd - gInPos);
     gInEnd -= gInPos;
     gInPos = 0;
     void* p = ::mremap(gIn, gInCapacity, kInFirstCapacity, 0);
     if (p == MAP_FAILED) return;
     gInCapacity = kInFirstCapacity;
+}
+void ShrinkInput() {
+    if (gInCapacity > kInKeep) [[unlikely]] ShrinkInputNow();
 }
 
 // Reads more input after the unread bytes; false at end of input. Read errors count as end of
@@ -176,6 +187,7 @@ bool FillInput() {
     for (;;) {
         ssize_t r = ::read(STDIN_FILENO, gIn + gInEnd, gInCapacity - gInEnd - 1);
         if (r > 0) {
+            gInAscii = gInAscii && IsAscii(reinterpret_cast<const uint8_t*>(gIn + gInEnd), size_t(r));
             gInEnd += size_t(r);
             return true;
         }
@@ -191,20 +203,21 @@ bool FillInput() {
 }
 
 // The unread bytes up to `end` (an LF, or the end of input) as a line: without its CR LF or LF
-// ending, NUL-terminated, in code page 850.
-uint8_t* CutLine(size_t end) {
+// ending, NUL-terminated, in code page 850. Inline: it is a few steps, taken for every line.
+[[gnu::always_inline]] inline uint8_t* CutLine(size_t end) {
     char* line = gIn + gInPos;
     size_t length = end - gInPos;
     gInPos = end == gInEnd ? end : end + 1;
     if (length > 0 && line[length - 1] == '\r') --length;
-    if (TranscodeUtf8(reinterpret_cast<const uint8_t*>(line), length)) length = cp850::Utf8ToCp850(line, length);
+    if (!gInAscii && TranscodeUtf8(reinterpret_cast<const uint8_t*>(line), length))
+        length = cp850::Utf8ToCp850(line, length);
     line[length] = '\0';
     return reinterpret_cast<uint8_t*>(line);
 }
 
-uint8_t* ReadStreamLine() {
-    ShrinkInput();
-    size_t searched = 0;   // bytes after gInPos known to hold no LF
+// A line not wholly read yet: more input is read until its LF comes, or the input ends.
+// `searched`: bytes after gInPos known to hold no LF.
+[[gnu::noinline]] uint8_t* ReadRestOfLine(size_t searched) {
     for (;;) {
         const size_t unsearched = gInEnd - gInPos - searched;
         const auto* lf = unsearched ? static_cast<const char*>(std::memchr(gIn + gInPos + searched, '\n', unsearched)) : nullptr;
@@ -212,6 +225,15 @@ uint8_t* ReadStreamLine() {
         searched = gInEnd - gInPos;
         if (!FillInput()) return gInPos == gInEnd ? nullptr : CutLine(gInEnd);
     }
+}
+
+// Most lines are in the buffer already: one search finds their end.
+uint8_t* ReadStreamLine() {
+    ShrinkInput();
+    const size_t unread = gInEnd - gInPos;
+    const auto* lf = unread ? static_cast<const char*>(std::memchr(gIn + gInPos, '\n', unread)) : nullptr;
+    if (lf) [[likely]] return CutLine(size_t(lf - gIn));
+    return ReadRestOfLine(unread);
 }
 
 // Out of line: the stream's way, in ReadLine, saves nothing for it.
@@ -398,11 +420,9 @@ void WriteTranslated(const uint8_t* bytes, size_t count) {
     }
 }
 
-}  // namespace
-
 // Most text is plain ASCII, and goes straight into the batch; only what follows its first other
 // CR or byte beyond ASCII is translated (and makes the locale be read).
-void Write(const uint8_t* bytes, size_t count) {
+[[gnu::noinline]] void WriteLonger(const uint8_t* bytes, size_t count) {
     const size_t room = kOutCapacity - gOutSize;
     if (!gPendingCr && room >= 8 && count <= room - 8) {
         const PlainCopy plain = CopyPlainStart(bytes, count, gOut + gOutSize);
@@ -412,6 +432,22 @@ void Write(const uint8_t* bytes, size_t count) {
         if (count == 0) return;
     }
     WriteTranslated(bytes, count);
+}
+
+}  // namespace
+
+// Eight bytes or fewer (a number, as most are) by one load when no CR nor byte beyond ASCII is
+// among them (the zeros above a shorter text are neither); the rest out of line, so that this
+// way saves no registers.
+void Write(const uint8_t* bytes, size_t count) {
+    if (count <= 8 && !gPendingCr && kOutCapacity - gOutSize >= 8) {
+        const uint64_t eight = LoadUpToEight(bytes, 0, count);
+        if (!((eight & kByteHighBits) | CarriageReturns(eight))) {
+            std::memcpy(gOut + gOutSize, &eight, 8);
+            return Commit(count);
+        }
+    }
+    WriteLonger(bytes, count);
 }
 
 // The stream's newline, LF; a CR held before it is lone, as the CR that follows it shows.
@@ -439,6 +475,7 @@ namespace {
 struct PromptBytes {
     std::string text, stream;
     bool plain = true;   // the empty prompt
+    char head[16] = {};  // the stream's bytes when they are sixteen or fewer, for one fixed copy
 };
 PromptBytes gPrompt;
 
@@ -449,14 +486,32 @@ PromptBytes gPrompt;
         CopyPlainStart(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size(), gPrompt.stream.data());
     gPrompt.plain = copy.read == prompt.size();
     gPrompt.stream.resize(copy.written);
+    std::memcpy(gPrompt.head, gPrompt.stream.data(), std::min(copy.written, sizeof gPrompt.head));
+}
+
+// Whether `prompt` is the one remembered. The calculator's prompts are short: up to sixteen bytes
+// are compared as two loads each, which a call to memcmp would cost more than.
+bool IsRememberedPrompt(std::string_view prompt) {
+    const auto* a = reinterpret_cast<const uint8_t*>(prompt.data());
+    const auto* b = reinterpret_cast<const uint8_t*>(gPrompt.text.data());
+    const size_t n = prompt.size();
+    if (n != gPrompt.text.size()) return false;
+    if (n < 8) return LoadShort(a, n) == LoadShort(b, n);
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    return Load<uint64_t>(a) == Load<uint64_t>(b) && Load<uint64_t>(a + n - 8) == Load<uint64_t>(b + n - 8);
 }
 
 void WritePrompt(std::string_view prompt) {
-    if (prompt != gPrompt.text) [[unlikely]] RememberPrompt(prompt);
+    if (!IsRememberedPrompt(prompt)) [[unlikely]] RememberPrompt(prompt);
     // A CR held before it is for Write to settle with the prompt's first byte.
-    if (gPrompt.plain && !gPendingCr && gPrompt.stream.size() <= kOutCapacity - gOutSize) {
-        std::memcpy(gOut + gOutSize, gPrompt.stream.data(), gPrompt.stream.size());
-        return Commit(gPrompt.stream.size());
+    const size_t n = gPrompt.stream.size(), room = kOutCapacity - gOutSize;
+    if (gPrompt.plain && !gPendingCr && n <= sizeof gPrompt.head && room >= sizeof gPrompt.head) {
+        std::memcpy(gOut + gOutSize, gPrompt.head, sizeof gPrompt.head);   // only `n` of them count
+        return Commit(n);
+    }
+    if (gPrompt.plain && !gPendingCr && n <= room) {
+        std::memcpy(gOut + gOutSize, gPrompt.stream.data(), n);
+        return Commit(n);
     }
     Write(reinterpret_cast<const uint8_t*>(prompt.data()), prompt.size());
 }
@@ -502,6 +557,7 @@ bool ReadLinesFrom(const std::string& path, int& error) {
         ::dup2(fd, STDIN_FILENO);
         ::close(fd);
         gInPos = gInEnd = 0;
+        gInAscii = true;
     }
     gInputEnded = false;
     gStdinIsTerminal = ::isatty(STDIN_FILENO) == 1;

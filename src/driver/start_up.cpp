@@ -18,10 +18,9 @@
 namespace zuq {
 
 Cells gCells;
+CodeBuffer gCode;
 
 namespace {
-
-CodeBuffer gCode;
 
 // Out of memory anywhere after start-up (the compiler's stage, the Output Buffer, a routine called
 // by a line): what the Output Buffer holds is written, then "NOT ENOUGH MEMORY!", the terminal is
@@ -45,8 +44,6 @@ void InitialiseX87Image() {
 }
 
 }  // namespace
-
-CodeBuffer& Code() { return gCode; }
 
 void StartUp() {
     static bool done = false;   // tests start up once per process, whatever calls it first

@@ -8,6 +8,8 @@ namespace zuq {
 // Ends the process with "NOT ENOUGH MEMORY!" and exit status 255 when memory cannot be had.
 void StartUp();
 
-CodeBuffer& Code();
+// The code buffer every line is compiled into; inline, since each line asks for it.
+extern CodeBuffer gCode;
+inline CodeBuffer& Code() { return gCode; }
 
 }  // namespace zuq

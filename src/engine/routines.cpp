@@ -57,9 +57,20 @@ void StoreLevels(FragmentAsm& a) {
     a.L(done);
 }
 
-// edx = d: the image's ST(d-1) to ST(0) pushed, X last. Keeps edx; clobbers r8.
+// The same for four levels, known when the code is made (the HP stack's X to T): no loop.
+void StoreFourLevels(FragmentAsm& a) {
+    for (int i = 0; i < 4; ++i) a.fstp80(Image(a, offsetof(X87Image, st) + i * kLevelBytes));
+}
+
+// edx = d: the image's ST(d-1) to ST(0) pushed, X last. Keeps edx; clobbers r8. Four levels (the
+// HP stack, every line's start in that mode) are pushed without the loop.
 void LoadLevels(FragmentAsm& a) {
-    Xbyak::Label next, done;
+    Xbyak::Label next, done, loop;
+    a.cmp(a.edx, 4);
+    a.jne(loop);
+    for (int i = 3; i >= 0; --i) a.fld80(Image(a, offsetof(X87Image, st) + i * kLevelBytes));
+    a.jmp(done);
+    a.L(loop);
     a.mov(a.r8d, a.edx);
     a.shl(a.r8d, 4);
     a.jz(done);
@@ -115,6 +126,22 @@ void RestoreC1(FragmentAsm& a) {
     a.L(clear);
 }
 
+// The restore once the levels are counted (edx = d): to `whole` where the word does not come back.
+void RestoreCounted(FragmentAsm& a, Xbyak::Label& whole) {
+    LoadLevels(a);
+    RestoreC1(a);
+    a.fldcw(a.word[IMAGE(controlWord)]);
+    a.fnstsw(a.word[a.cell(&Cells::unitStatus)]);
+    a.mov(a.cx, a.word[a.cell(&Cells::unitStatus)]);
+    a.cmp(a.cx, a.word[IMAGE(statusWord)]);
+    a.jne(whole, Xbyak::CodeGenerator::T_NEAR);   // in the line entry, past the line's end
+}
+// Where it does not: the whole image by FXRSTOR, with MXCSR as C++ has it.
+void RestoreWhole(FragmentAsm& a) {
+    a.stmxcsr(a.dword[IMAGE(mxcsr)]);
+    a.fxrstor(a.ptr[IMAGE(controlWord)]);
+}
+
 // RestoreState: the calculator's state from the image onto C++'s empty unit: the valid levels,
 // C1, the control word, and the status word read back. It is the saved word where C++ left the
 // unit's TOP (d past the saved TOP, where the save left it) and its flags alone; anything else
@@ -126,17 +153,10 @@ void RestoreState(FragmentAsm& a) {
     a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
     a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
     CountLevels(a, whole);
-    LoadLevels(a);
-    RestoreC1(a);
-    a.fldcw(a.word[IMAGE(controlWord)]);
-    a.fnstsw(a.word[a.cell(&Cells::unitStatus)]);
-    a.mov(a.cx, a.word[a.cell(&Cells::unitStatus)]);
-    a.cmp(a.cx, a.word[IMAGE(statusWord)]);
-    a.jne(whole);
+    RestoreCounted(a, whole);
     a.ret();
     a.L(whole);
-    a.stmxcsr(a.dword[IMAGE(mxcsr)]);
-    a.fxrstor(a.ptr[IMAGE(controlWord)]);
+    RestoreWhole(a);
     a.ret();
 }
 
@@ -145,12 +165,13 @@ void RestoreState(FragmentAsm& a) {
 // unless it faults (tests/unit/stack_effect_test.cpp holds each row to it, from every depth), and
 // a stack fault sets SF until FNINIT, whose rows leave the shape again. So at the end of a line
 // that began on it, with SF clear, the shape follows from TOP, and no FXSAVE is needed to see it.
-void NoteShape(FragmentAsm& a) {
+// Leaves edx = d, as RestoreState counts it, for the restore; to `scattered` where CountLevels goes.
+void NoteShape(FragmentAsm& a, Xbyak::Label& scattered) {
     Xbyak::Label eightLevel, done;
     a.mov(a.byte[a.cell(&Cells::shapeKnown)], 0);
     a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
     a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
-    CountLevels(a, done);
+    CountLevels(a, scattered);
     a.test(a.byte[a.cell(&Cells::modeFlags)], kHpStack);
     a.jz(eightLevel);
     a.cmp(a.edx, 4);
@@ -168,8 +189,14 @@ void NoteShape(FragmentAsm& a) {
 // stack fault, a line that began on another shape, an 8-level TOP of 0: no value or eight)
 // SaveState.
 void SaveLineState(FragmentAsm& a) {
-    Xbyak::Label whole, eightLevel, counted, done;
+    Xbyak::Label whole, eightLevel, left, done;
     const auto beyond = Xbyak::CodeGenerator::T_NEAR;   // past the quick way: a 32-bit jump
+    // ax = the status word, r8b = the tags: both into the image, with the control word.
+    auto words = [&] {
+        a.mov(a.word[IMAGE(statusWord)], a.ax);
+        a.fnstcw(a.word[IMAGE(controlWord)]);
+        a.mov(a.byte[IMAGE(abridgedTags)], a.r8b);
+    };
     a.fnstsw(a.ax);
     a.test(a.al, kStatusStackFault);
     a.jnz(whole, beyond);
@@ -180,10 +207,11 @@ void SaveLineState(FragmentAsm& a) {
     a.and_(a.ecx, 7);                  // TOP
     a.test(a.byte[a.cell(&Cells::modeFlags)], kHpStack);
     a.jz(eightLevel);
-    a.mov(a.edx, 4);                   // X to T, from TOP round the eight registers
-    a.mov(a.r8d, 0x0F);
+    a.mov(a.r8d, 0x0F);                // X to T, from TOP round the eight registers
     a.rol(a.r8b, a.cl);
-    a.jmp(counted);
+    words();
+    StoreFourLevels(a);
+    a.jmp(left);
     a.L(eightLevel);
     a.test(a.ecx, a.ecx);
     a.jz(whole, beyond);
@@ -191,11 +219,9 @@ void SaveLineState(FragmentAsm& a) {
     a.sub(a.edx, a.ecx);               // TOP = 8 - d: registers TOP to 7
     a.mov(a.r8d, 0xFF);
     a.shl(a.r8d, a.cl);
-    a.L(counted);
-    a.mov(a.word[IMAGE(statusWord)], a.ax);
-    a.fnstcw(a.word[IMAGE(controlWord)]);
-    a.mov(a.byte[IMAGE(abridgedTags)], a.r8b);
+    words();
     StoreLevels(a);
+    a.L(left);
     LeaveUnitToCpp(a);
     a.jmp(done);
     a.L(whole);
@@ -231,19 +257,25 @@ void RestoreKeptRegisters(FragmentAsm& a) {
 
 // LineEntry(code in the first argument register). Keeps what C++ keeps and calls the line with
 // rsp 16-byte aligned minus the return address, as a C++ call would (one push and, where they are
-// kept, two more and ten 16-byte slots leave the alignment as it was).
+// kept, two more and ten 16-byte slots leave the alignment as it was). RestoreState's way, taken
+// in place: the levels NoteShape counts are the ones it would count again.
 void AssembleLineEntry(FragmentAsm& a) {
+    Xbyak::Label whole, restored;
     a.push(a.rbx);
     SaveKeptRegisters(a);
     a.mov(a.rbx, reinterpret_cast<uintptr_t>(&gCells));
     a.mov(a.rax, a.arg0);
-    NoteShape(a);
-    a.callRoutine(Routine::RestoreState);
+    NoteShape(a, whole);
+    RestoreCounted(a, whole);
+    a.L(restored);
     a.call(a.rax);
     SaveLineState(a);
     RestoreKeptRegisters(a);
     a.pop(a.rbx);
     a.ret();
+    a.L(whole);
+    RestoreWhole(a);
+    a.jmp(restored);
 }
 
 // CallHost: eax = HostNumber, edi = argument. The calculator's x87 state goes into the save area,

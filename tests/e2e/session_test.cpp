@@ -150,5 +150,21 @@ TEST(Session, ACharacterBeyondAsciiAtAnyOffset) {
     }
 }
 
+// Input is read in pieces, and a piece of ASCII alone lets its lines through without a look of
+// their own: a character beyond ASCII in a later piece, or in a line split across two, is still
+// transcoded.
+TEST(Session, ACharacterBeyondAsciiAfterPiecesOfAsciiAlone) {
+    ZUQ_LINUX_ONLY();
+    const std::vector<size_t> kAsciiLines = {8000, 12001};   // 88 and 132 KB: past the first pieces
+    for (const size_t n : kAsciiLines) {
+        std::vector<std::string> lines(n, "CLST 1 2 +");
+        lines.push_back("OUT:\"" + std::string(n % 7, 'x') + "ñ\"");
+        const Session s = RunLines(lines, "C.UTF-8");
+        ASSERT_EQ(s.replies.size(), n + 2) << n;
+        EXPECT_EQ(s.replies[n - 1], "3\n") << n;
+        EXPECT_EQ(s.replies[n], std::string(n % 7, 'x') + "ñ\n") << n;
+    }
+}
+
 }  // namespace
 }  // namespace zuq::test
