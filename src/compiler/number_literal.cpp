@@ -1,5 +1,7 @@
 #include "compiler/number_literal.h"
 
+#include <cstddef>
+
 namespace zuq {
 namespace {
 
@@ -65,9 +67,40 @@ Digits ReadPowerOfTwoBase(const uint8_t* p, unsigned bitsPerDigit, int limit) {
     return d;
 }
 
+// The usual literal, such as 2.345, 0.5 or 17.: decimal digits with at most one point after the
+// first, no exponent, at most 18 digits in all (so none is beyond the significant ones), read in
+// two tight loops. False for anything else, which the general way reads.
+bool ReadPlainDecimal(const uint8_t* p, Literal& lit) {
+    if (!IsDigit(p[0]) || (p[0] == '0' && p[1] != '.')) return false;   // a sign, octal, hexadecimal, 0
+    uint64_t value = 0;
+    const uint8_t* q = p;
+    for (; IsDigit(*q); ++q) value = value * 10 + (*q - '0');
+    const bool point = *q == '.';
+    int32_t afterPoint = 0;
+    if (point) {
+        const uint8_t* fraction = ++q;
+        for (; IsDigit(*q); ++q) value = value * 10 + (*q - '0');
+        afterPoint = static_cast<int32_t>(q - fraction);
+    }
+    const std::ptrdiff_t digits = (q - p) - point;
+    if (digits > kDecimalDigits || *q == '.' || *q == 'E' || *q == 'e') return false;
+    lit.cls = IntegerClass(value);
+    lit.integer = static_cast<int64_t>(value);
+    lit.end = q;
+    if (afterPoint == 0) return true;
+    lit.exponent10 = -afterPoint;
+    lit.cls = lit.cls == LiteralClass::Int64 ? LiteralClass::Extended : LiteralClass::Double;
+    return true;
+}
+
 }  // namespace
 
 Literal ReadNumberLiteral(const uint8_t* p) {
+    if (Literal lit; ReadPlainDecimal(p, lit)) return lit;
+    return ReadAnyNumberLiteral(p);
+}
+
+Literal ReadAnyNumberLiteral(const uint8_t* p) {
     bool minus = *p == '-';
     if (minus) ++p;
 

@@ -27,6 +27,9 @@ struct Literal {
 
 // `p` is on a digit or on a '-' that starts a literal.
 Literal ReadNumberLiteral(const uint8_t* p);
+// The same without the quick way for plain decimals such as 2.345 (the tests hold the two to the
+// same results).
+Literal ReadAnyNumberLiteral(const uint8_t* p);
 
 inline LiteralClass IntegerClass(uint64_t magnitude) {
     if (magnitude < (uint64_t{1} << 15)) return LiteralClass::Int16;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "engine/cells.h"
 #include "engine/code_maker.h"
@@ -215,6 +216,18 @@ const uint8_t* NearPowerOfTen(int32_t k, uint16_t controlWord) {
     return gPowers.power[i];
 }
 
+// Under the control word C++ runs with, C++'s own x87 arithmetic makes AssembleScaleByPower's two
+// roundings and its FMUL, without the job's call and control-word loads.
+static_assert(std::numeric_limits<long double>::digits == 64, "long double is the x87's 80-bit format");
+ScaledLiteral ScaleInCpp(int64_t mantissa, const uint8_t* power) {
+    long double p = 0;
+    std::memcpy(&p, power, 10);
+    const long double product = p * static_cast<long double>(static_cast<double>(mantissa));
+    uint8_t bytes[sizeof(long double)];
+    std::memcpy(bytes, &product, sizeof bytes);
+    return {static_cast<double>(product), Extended::fromBytes(bytes)};
+}
+
 }  // namespace
 
 ScaledLiteral ScaleLiteralDirectly(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
@@ -227,9 +240,11 @@ ScaledLiteral ScaleLiteralDirectly(int64_t mantissa, int32_t exponent10, uint16_
 
 ScaledLiteral ScaleLiteral(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
     if (exponent10 < -kNearPowers || exponent10 > kNearPowers) return ScaleLiteralDirectly(mantissa, exponent10, controlWord);
+    const uint8_t* power = NearPowerOfTen(exponent10, controlWord);
+    if (controlWord == gCells.defaultControlWord) return ScaleInCpp(mantissa, power);
     Job job = NewJob(controlWord);
     job.integer = mantissa;
-    std::memcpy(job.value, NearPowerOfTen(exponent10, controlWord), 10);
+    std::memcpy(job.value, power, 10);
     Run(kScaleByPower, job);
     return {job.dbl, Extended::fromBytes(job.value)};
 }

@@ -120,6 +120,31 @@ TEST(NumberLiteralTest, ReadsClassValueAndEnd) {
     }
 }
 
+// The quick way for plain decimals reads what the general way reads, on texts built from the
+// characters that matter to either: digits (zeros among them), points, signs, exponents, ends.
+TEST(NumberLiteralTest, PlainDecimalsAsTheGeneralWay) {
+    const char* const kPieces[] = {"0", "1", "5", "9", "00", "123", "0.", ".", "..", "-", "E", "e5", "E-3",
+                                   "x", " ", "+", "\"", "999999999", "000000000"};
+    std::string text;
+    uint32_t state = 12345;
+    for (int n = 0; n < 200000; ++n) {
+        text.clear();
+        const int pieces = 1 + static_cast<int>(state % 6);
+        for (int i = 0; i < pieces; ++i) {
+            state = state * 1103515245 + 12345;
+            text += kPieces[(state >> 16) % std::size(kPieces)];
+        }
+        if (!IsDigit(static_cast<uint8_t>(text[0])) && text[0] != '-') continue;
+        const auto* p = reinterpret_cast<const uint8_t*>(text.c_str());
+        const Literal quick = ReadNumberLiteral(p), general = ReadAnyNumberLiteral(p);
+        ASSERT_EQ(static_cast<int>(quick.cls), static_cast<int>(general.cls)) << text;
+        if (quick.cls == LiteralClass::Invalid) continue;
+        ASSERT_EQ(quick.integer, general.integer) << text;
+        ASSERT_EQ(quick.exponent10, general.exponent10) << text;
+        ASSERT_EQ(quick.end, general.end) << text;
+    }
+}
+
 // The compiler's short way for plain integers gives what the full reading gives, or declines.
 TEST(NumberLiteralTest, ShortIntegersAsTheFullReading) {
     for (const Case& c : kCases) {
