@@ -35,7 +35,8 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-// XDG_STATE_HOME counts only as an absolute path, as the base directory specification says.
+// XDG_STATE_HOME counts only when it is an absolute path; a relative one is ignored, as every
+// XDG-aware program ignores it.
 std::string HistoryPath() {
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && state[0] == '/') return std::string(state) + "/zuq/history";

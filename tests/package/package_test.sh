@@ -26,8 +26,10 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { exit 1 }' || fail "a file not owne
 [[ $(dpkg-deb -f "$deb" Description) == *x87* ]] || fail "Description field"
 
 dpkg-deb -x "$deb" "$work/root"
-[[ $("$work/root/usr/bin/zuq" '4 5 + 6 7 + /') == 0.692308 ]] || fail "the packaged program does not compute"
-zcat "$work/root/usr/share/man/man1/zuq.1.gz" | grep -q '^\.TH ZUQ' || fail "the manual page"
+cd "$work/root"   # the package's files, by their paths inside it
+[[ $(./usr/bin/zuq '4 5 + 6 7 + /') == 0.692308 ]] || fail "the packaged program does not compute"
+zcat ./usr/share/man/man1/zuq.1.gz | grep -q '^\.TH ZUQ' || fail "the manual page"
+cd - >/dev/null
 
 if command -v lintian >/dev/null; then
   report=$(lintian "$deb" 2>/dev/null || true)
