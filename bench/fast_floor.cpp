@@ -1,11 +1,7 @@
 // The fast floor for batch throughput: what the quickest hand-written program does with the same
 // lines "a b + c d + /". All of standard input in one read, std::from_chars for the four integers,
 // std::to_chars with 6 significant digits for (a+b)/(c+d), all the results in one write.
-#include <unistd.h>
-
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "bench/floor_io.h"
@@ -22,18 +18,16 @@ const char* SkipSeparators(const char* p, const char* end) {
 
 int main() {
     const std::string in = floor_io::ReadAll();
-    std::string out(2 * in.size() + 64, '\0');   // no result is longer than twice its line
-    char* o = out.data();
+    floor_io::Results results(in.size());
     const char* p = in.data();
     const char* end = p + in.size();
     while (p < end) {
         long v[4];
         for (long& x : v) p = std::from_chars(SkipSeparators(p, end), end, x).ptr;
         const double q = static_cast<double>(v[0] + v[1]) / static_cast<double>(v[2] + v[3]);
-        o = std::to_chars(o, out.data() + out.size(), q, std::chars_format::general, 6).ptr;
-        *o++ = '\n';
+        results.put(q);
         p = SkipSeparators(p, end);
         if (p < end && *p == '\n') ++p;
     }
-    floor_io::WriteAll(out.data(), static_cast<size_t>(o - out.data()));
+    results.write();
 }

@@ -39,8 +39,7 @@ bool IsNumberStart(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
 int main() {
     const std::string in = floor_io::ReadAll();
-    std::string out(2 * in.size() + 64, '\0');   // no result is longer than twice its line
-    char* o = out.data();
+    floor_io::Results results(in.size());
     const char* p = in.data();
     const char* end = p + in.size();
     Stack s;
@@ -60,9 +59,8 @@ int main() {
                 Apply(std::string_view(word, static_cast<size_t>(p - word)), s);
             }
         }
-        o = std::to_chars(o, out.data() + out.size(), s.top(), std::chars_format::general, 6).ptr;
-        *o++ = '\n';
+        results.put(s.top());
         p = lineEnd + 1;
     }
-    floor_io::WriteAll(out.data(), static_cast<size_t>(o - out.data()));
+    results.write();
 }

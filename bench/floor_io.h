@@ -1,10 +1,12 @@
 // The fast floors' input and output: all of standard input in one read (more only if the first
-// comes back short), all the results in one write.
+// comes back short), each result as std::to_chars writes it with 6 significant digits, all of them
+// in one write.
 #pragma once
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstddef>
 #include <string>
 
@@ -33,5 +35,20 @@ inline void WriteAll(const char* bytes, size_t n) {
         n -= static_cast<size_t>(r);
     }
 }
+
+// The results, a line each, written when all are in.
+class Results {
+public:
+    explicit Results(size_t inputSize) : text_(2 * inputSize + 64, '\0') {}   // no result is longer than twice its line
+    void put(double value) {
+        o_ = std::to_chars(o_, text_.data() + text_.size(), value, std::chars_format::general, 6).ptr;
+        *o_++ = '\n';
+    }
+    void write() const { WriteAll(text_.data(), static_cast<size_t>(o_ - text_.data())); }
+
+private:
+    std::string text_;
+    char* o_ = text_.data();
+};
 
 }  // namespace floor_io

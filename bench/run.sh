@@ -95,6 +95,22 @@ paired_ratio() { pairs "$@" | awk '{ print $1 / $2 }' | median; }
 row() { printf '  %-30s %10s %-10s %s\n' "$1" "$2" "$3" "${4:-}" | sed 's/ *$//'; }
 head_row() { printf '  %-30s %10s\n' "$1" "$2"; }
 
+# check_results INPUT REFERENCE NAME TOLERANCE: zuq's X after each line of INPUT (HP prompts) against
+# the lines of REFERENCE, NAME's results, within TOLERANCE as a relative squared difference: the
+# figures mean nothing unless both did the same work.
+check_results() {
+  local input=$1 reference=$2 name=$3 tolerance=$4 out=$TMP/zuq-results.out bad
+  build/zuq <"$input" | sed -n 's/^ZUQ\\HP: \(..*\)$/\1/p' >"$out" ||
+    { echo "bench: build/zuq failed on $(basename "$input")" >&2; exit 1; }
+  bad=$(paste "$reference" "$out" |
+    awk -v t="$tolerance" '{ d = $1 - $2; if (NF != 2 || d * d > t * $1 * $1) bad++ } END { print bad + 0 }')
+  if [[ $bad -eq 0 && $(wc -l <"$out") -eq $BATCH_LINES ]]; then
+    echo "  check: zuq's $BATCH_LINES results equal $name's to six digits"
+  else
+    echo "  WARNING: zuq's results differ from $name's on $bad lines"
+  fi
+}
+
 # (a) Many short lines on standard input, "a b + c d + /" each.
 batch() {
   echo "== Batch: $BATCH_LINES lines \"a b + c d + /\" on stdin =="
@@ -110,16 +126,7 @@ batch() {
   # The same results as the floor to six digits, or the figures mean nothing. (zuq rounds ties
   # away from zero and writes three exponent digits, as the Microsoft C runtime does.)
   build/floor_calc <"$TMP/floor.txt" >"$TMP/floor.out"
-  build/zuq <"$TMP/zuq.txt" | sed -n 's/^ZUQ\\HP: \(..*\)$/\1/p' >"$TMP/zuq.out" ||
-    { echo "bench: build/zuq failed on the batch input" >&2; exit 1; }
-  local bad
-  bad=$(paste "$TMP/floor.out" "$TMP/zuq.out" |
-    awk '{ d = $1 - $2; if (NF != 2 || d * d > 1e-10 * $1 * $1) bad++ } END { print bad + 0 }')
-  if [[ $bad -eq 0 && $(wc -l <"$TMP/zuq.out") -eq $BATCH_LINES ]]; then
-    echo "  check: zuq's $BATCH_LINES results equal floor_calc's to six digits"
-  else
-    echo "  WARNING: zuq's results differ from floor_calc's on $bad lines"
-  fi
+  check_results "$TMP/zuq.txt" "$TMP/floor.out" floor_calc 1e-10
 
   local zuq floor fast dc="" bc=""
   zuq=$(seconds 5 1 "build/zuq <$TMP/zuq.txt >/dev/null")
@@ -157,16 +164,7 @@ mixed_batch() {
 
   # zuq computes in 80 bits, the C library in 64: the six digits may differ by one in the last.
   build/fast_floor_libm <"$TMP/mixed.txt" >"$TMP/mixed.out"
-  build/zuq <"$TMP/zuq-mixed.txt" | sed -n 's/^ZUQ\\HP: \(..*\)$/\1/p' >"$TMP/zuq-mixed.out" ||
-    { echo "bench: build/zuq failed on the mixed batch" >&2; exit 1; }
-  local bad
-  bad=$(paste "$TMP/mixed.out" "$TMP/zuq-mixed.out" |
-    awk '{ d = $1 - $2; if (NF != 2 || d * d > 4e-10 * $1 * $1) bad++ } END { print bad + 0 }')
-  if [[ $bad -eq 0 && $(wc -l <"$TMP/zuq-mixed.out") -eq $BATCH_LINES ]]; then
-    echo "  check: zuq's $BATCH_LINES results equal fast_floor_libm's to six digits"
-  else
-    echo "  WARNING: zuq's results differ from fast_floor_libm's on $bad lines"
-  fi
+  check_results "$TMP/zuq-mixed.txt" "$TMP/mixed.out" fast_floor_libm 4e-10
 
   local zuq fast
   zuq=$(seconds 5 1 "build/zuq <$TMP/zuq-mixed.txt >/dev/null")
