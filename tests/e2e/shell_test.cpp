@@ -1,7 +1,6 @@
 // At home in the shell: error reports on standard error, the options, scripts run as programs.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,20 +10,16 @@
 #include <vector>
 
 #include "run_zuq.h"
+#include "temp_folder.h"
 
 namespace zuq::test {
 namespace {
 
 const std::string kUndefinedFoo = Cp850("Función indefinida: FOO\n");
 
-// A folder of the test's own, gone with it.
-struct Folder {
-    std::filesystem::path dir;
-    Folder() {
-        char name[] = "/tmp/shell-files-XXXXXX";
-        dir = ::mkdtemp(name);
-    }
-    ~Folder() { std::filesystem::remove_all(dir); }
+// A folder of the test's own, for the files it writes.
+struct Folder : TempFolder {
+    Folder() : TempFolder("shell-files") {}
     std::string write(const std::string& name, const std::string& text, bool executable = false) const {
         const std::filesystem::path p = dir / name;
         std::ofstream(p) << text;

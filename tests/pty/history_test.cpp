@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,19 +12,15 @@
 #include <vector>
 
 #include "screen_checks.h"
+#include "temp_folder.h"
 #include "terminal.h"
 
 namespace zuq::test {
 namespace {
 
-// A state folder of the test's own, gone with it.
-struct StateHome {
-    std::filesystem::path dir;
-    StateHome() {
-        char name[] = "/tmp/state-home-XXXXXX";
-        dir = ::mkdtemp(name);
-    }
-    ~StateHome() { std::filesystem::remove_all(dir); }
+// A state folder of the test's own.
+struct StateHome : TempFolder {
+    StateHome() : TempFolder("state-home") {}
     std::filesystem::path file() const { return dir / "zuq" / "history"; }
     Terminal::Launch launch() const {
         Terminal::Launch l;
