@@ -7,6 +7,11 @@ namespace zuq {
 
 constexpr bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+// A line ends at its NUL or at a quote (what follows is the line's own text); a token also at a
+// blank or a tab.
+constexpr bool EndsLine(uint8_t c) { return c == 0 || c == '"'; }
+constexpr bool EndsToken(uint8_t c) { return c == ' ' || c == '\t' || EndsLine(c); }
+
 // The value of a hexadecimal digit (either case), or -1.
 constexpr int HexValue(uint8_t c) {
     if (IsDigit(c)) return c - '0';

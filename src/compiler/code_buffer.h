@@ -114,7 +114,7 @@ public:
 
     // The same for any operation, made the first time the run uses it.
     void emit(Op op, const uint32_t* values = nullptr) {
-        if (!Variants(mode_)[static_cast<size_t>(op)].code) [[unlikely]] MakeTemplates(op);
+        TemplateOf(op, mode_);
         Emitter e = emitter();
         e.emit(op, values);
         adopt(e);

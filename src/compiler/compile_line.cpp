@@ -25,12 +25,6 @@ constexpr auto kStart = [] {
     return t;
 }();
 
-// The operators that Start::Operator marks, from '*' on: * + , - . /
-constexpr Op kOperators[] = {Op::Multiply, Op::Add, Op::Return, Op::Subtract, Op::Return, Op::Divide};
-static_assert(sizeof kOperators / sizeof kOperators[0] == '/' - '*' + 1);
-
-bool EndsLine(uint8_t c) { return c == 0 || c == '"'; }
-bool EndsToken(uint8_t c) { return c == ' ' || c == '\t' || EndsLine(c); }
 bool EndsKeyword(uint8_t c) { return c == ':' || EndsToken(c); }
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
@@ -69,8 +63,7 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
 // Each of these compiles the token at `p` and returns the text after it, or null once it has
 // reported an error (which CompileLine then hands on).
 [[gnu::always_inline]] inline uint8_t* CompileNumber(uint8_t* p, Emitter& out) {
-    Literal lit;
-    if (!ReadShortInteger(p, lit)) lit = ReadNumberLiteral(p);
+    const Literal lit = ReadNumberLiteral(p);
     if (lit.cls == LiteralClass::Invalid) return ReportError(Error::BadNumber, p, *lit.end ? lit.end + 1 : lit.end), nullptr;
     if (!EndsToken(*lit.end)) return ReportError(Error::BadNumber, p, lit.end + 1), nullptr;
     EmitLiteral(out, lit);
@@ -146,7 +139,7 @@ void MakeLineCompilerOps() {
             // An operator after one blank ("12 +") in the same turn of the loop, which saves its
             // tests of room and of the token's start; otherwise the loop skips the blanks.
             if (*p == ' ' && kStart[p[1]] == Start::Operator) {
-                out.emitPlain(kOperators[p[1] - '*']);
+                out.emitPlain(OperatorOp(p[1]));
                 p += 2;
                 if (*p == ' ') [[likely]] ++p;
             }
@@ -157,7 +150,7 @@ void MakeLineCompilerOps() {
         } else if (start == Start::Operator) {
             // The usual blank after it, by a test: where the next token starts must not wait for
             // a load (as it would with the test's outcome added in), only the prediction does.
-            out.emitPlain(kOperators[*p - '*']);
+            out.emitPlain(OperatorOp(*p));
             if (*++p == ' ') [[likely]] ++p;
         } else switch (start) {
             case Start::End:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -44,9 +45,9 @@ unsigned FormsOf(const Keyword& k);
 // The entry of `key`, or nullptr.
 const Keyword* FindKeyword(uint32_t key);
 
-// The operator characters + - * /.
-inline Op OperatorOp(uint8_t c) {
-    return c == '+' ? Op::Add : c == '-' ? Op::Subtract : c == '*' ? Op::Multiply : Op::Divide;
-}
+// The operator characters + - * /, by their code from '*' on (',' and '.' between them are none).
+inline constexpr Op kOperatorOps[] = {Op::Multiply, Op::Add, Op::Return, Op::Subtract, Op::Return, Op::Divide};
+static_assert(std::size(kOperatorOps) == '/' - '*' + 1);
+inline Op OperatorOp(uint8_t c) { return kOperatorOps[c - '*']; }
 
 }  // namespace zuq

@@ -37,9 +37,9 @@ inline LiteralClass IntegerClass(uint64_t magnitude) {
     return LiteralClass::Int64;
 }
 
-// The common case, a plain decimal integer of up to nine digits such as 12 or 2024, ended by a
-// blank or the end of the line: what ReadNumberLiteral gives, without its bookkeeping. False for
-// anything else.
+// A plain decimal integer of up to nine digits such as 12 or 2024, ended by a blank or the end of
+// the line, digit by digit: what ReadNumberLiteral gives for it, false for anything else. The
+// measure the one-load reading below is held to.
 inline bool ReadShortInteger(const uint8_t* p, Literal& lit) {
     if (*p < '1' || *p > '9') return false;
     uint32_t value = 0;
@@ -48,8 +48,7 @@ inline bool ReadShortInteger(const uint8_t* p, Literal& lit) {
         if (q - p == 9) return false;
         value = value * 10 + (*q - '0');
     }
-    uint8_t c = *q;
-    if (c != ' ' && c != '\t' && c != 0 && c != '"') return false;
+    if (!EndsToken(*q)) return false;
     lit.cls = IntegerClass(value);
     lit.integer = value;
     lit.end = q;
@@ -90,8 +89,7 @@ inline bool ReadShortIntegerAtOnce(const uint8_t* p, uint32_t& value, const uint
     if (notDigit == 0 || (x & 0xFF) == '0') return false;
     const unsigned top = static_cast<unsigned>(std::countr_zero(notDigit));   // 8 * digits + 7
     const unsigned n = top / 8;
-    const uint8_t c = p[n];
-    if (n == 0 || (c != ' ' && c != '\t' && c != 0 && c != '"')) return false;
+    if (n == 0 || !EndsToken(p[n])) return false;
     // The digits to the top, the first the lowest byte: leading zeros below them, then pairs,
     // fours and eights of digits summed in place.
     uint64_t d = t << (71 - top);

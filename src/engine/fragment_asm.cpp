@@ -1,8 +1,6 @@
 #include "engine/fragment_asm.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "engine/code_maker.h"
 #include "engine/operation.h"
 
 namespace zuq {
@@ -57,17 +55,16 @@ void FragmentAsm::callHostWithText() {
 }
 
 namespace {
-HostRoutine gNumbered[kHostRoutines];   // by number
+// The routines by number, apart from the slots compiled code calls them through (which a test may
+// point at stubs of its own).
+HostRoutine gNumbered[kHostRoutines];
 uint32_t gNumberedCount = 0;
 
 void Number(HostRoutine routine) {
     if (!routine) return;
     for (uint32_t n = 0; n < gNumberedCount; ++n)
         if (gNumbered[n] == routine) return;
-    if (gNumberedCount == kHostRoutines) {
-        std::fputs("zuq: internal error: more C++ routines than slots for them\n", stderr);
-        std::abort();
-    }
+    if (gNumberedCount == kHostRoutines) InternalError("more C++ routines than slots for them", "the host table");
     gCells.hostRoutines[gNumberedCount] = gNumbered[gNumberedCount] = routine;
     ++gNumberedCount;
 }

@@ -30,9 +30,11 @@ Xbyak::RegExp Level(FragmentAsm& a, const Xbyak::Reg64& bytes, bool previous = f
     return a.cells + bytes + (CellOffset(&Cells::x87) + offsetof(X87Image, st) - (previous ? kLevelBytes : 0));
 }
 
-// ecx = a status word, dl = abridged tags: ecx := TOP, edx := d, the number of valid registers,
+// From the image's status word and tags: ecx := TOP, edx := d, the number of valid registers,
 // when they are ST(0) to ST(d-1); to `scattered` when they are not. Clobbers r8.
 void CountLevels(FragmentAsm& a, Xbyak::Label& scattered) {
+    a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
+    a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
     a.shr(a.ecx, 11);
     a.and_(a.ecx, 7);
     a.ror(a.dl, a.cl);                 // bit i: ST(i) valid
@@ -95,8 +97,6 @@ void EmptyUnitForCpp(FragmentAsm& a) {
 void SaveState(FragmentAsm& a) {
     Xbyak::Label next, scattered;
     a.fxsave(IMAGE(controlWord));
-    a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
-    a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
     CountLevels(a, scattered);
     a.test(a.edx, a.edx);
     a.jz(scattered);
@@ -150,8 +150,6 @@ void RestoreWhole(FragmentAsm& a) {
 // rsi.
 void RestoreState(FragmentAsm& a) {
     Xbyak::Label whole;
-    a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
-    a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
     CountLevels(a, whole);
     RestoreCounted(a, whole);
     a.ret();
@@ -169,8 +167,6 @@ void RestoreState(FragmentAsm& a) {
 void NoteShape(FragmentAsm& a, Xbyak::Label& scattered) {
     Xbyak::Label eightLevel, done;
     a.mov(a.byte[a.cell(&Cells::shapeKnown)], 0);
-    a.movzx(a.ecx, a.word[IMAGE(statusWord)]);
-    a.movzx(a.edx, a.byte[IMAGE(abridgedTags)]);
     CountLevels(a, scattered);
     a.test(a.byte[a.cell(&Cells::modeFlags)], kHpStack);
     a.jz(eightLevel);

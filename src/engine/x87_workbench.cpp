@@ -49,26 +49,39 @@ void Leave(FragmentAsm& a) {
     a.ret();
 }
 
-// m as a double (rounded), then m * 2^(k log2 10); the product both as a double and as 80 bits.
-void AssembleScale(FragmentAsm& a) {
-    Enter(a);
+// 2^(k log2 10) pushed, for the 32-bit k at `k`.
+void PushPowerOfTen(FragmentAsm& a, Xbyak::RegExp k) {
+    a.fldl2t();
+    a.fimul(a.dword[k]);
+    a.callRoutine(Routine::PowerOfTwo);
+}
+
+// The literal's m pushed as a double (rounded) and kept as one in `dbl`.
+void PushMantissaAsDouble(FragmentAsm& a) {
     a.fild(a.qword[JOB(integer)]);
     a.fstp(a.qword[JOB(dbl)]);
-    a.fldl2t();
-    a.fimul(a.dword[JOB(exponent)]);
-    a.callRoutine(Routine::PowerOfTwo);
+}
+
+// The power on the stack times m: the product both as a double and as 80 bits.
+void StoreScaledMantissa(FragmentAsm& a) {
     a.fmul(a.qword[JOB(dbl)]);
     a.fst(a.qword[JOB(dbl)]);
     a.fstp80(JOB(value));
+}
+
+// m as a double (rounded), then m * 2^(k log2 10).
+void AssembleScale(FragmentAsm& a) {
+    Enter(a);
+    PushMantissaAsDouble(a);
+    PushPowerOfTen(a, JOB(exponent));
+    StoreScaledMantissa(a);
     Leave(a);
 }
 
 // 2^(k log2 10) alone, as 80 bits: the power AssembleScale multiplies by.
 void AssemblePowerOfTen(FragmentAsm& a) {
     Enter(a);
-    a.fldl2t();
-    a.fimul(a.dword[JOB(exponent)]);
-    a.callRoutine(Routine::PowerOfTwo);
+    PushPowerOfTen(a, JOB(exponent));
     a.fstp80(JOB(value));
     Leave(a);
 }
@@ -77,12 +90,9 @@ void AssemblePowerOfTen(FragmentAsm& a) {
 // operations on the same operands, so the same bits.
 void AssembleScaleByPower(FragmentAsm& a) {
     Enter(a);
-    a.fild(a.qword[JOB(integer)]);
-    a.fstp(a.qword[JOB(dbl)]);
+    PushMantissaAsDouble(a);
     a.fld80(JOB(value));
-    a.fmul(a.qword[JOB(dbl)]);
-    a.fst(a.qword[JOB(dbl)]);
-    a.fstp80(JOB(value));
+    StoreScaledMantissa(a);
     Leave(a);
 }
 
@@ -101,9 +111,7 @@ void AssembleNarrow(FragmentAsm& a) {
 constexpr int32_t kLargestPowerOfTen = 4932;   // 10^4932 is finite, 10^4933 is not
 
 void ScaleByPowerOfTen(FragmentAsm& a, Xbyak::RegExp power) {
-    a.fldl2t();
-    a.fimul(a.dword[power]);
-    a.callRoutine(Routine::PowerOfTwo);
+    PushPowerOfTen(a, power);
     a.fmulp(a.st1, a.st0);
 }
 
