@@ -575,11 +575,7 @@ void WriteToStandardError(const std::string& cp850) {
     std::string text;
     if (Utf8Locale()) cp850::AppendUtf8(text, reinterpret_cast<const uint8_t*>(cp850.data()), cp850.size());
     else text = cp850;
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t r = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (r > 0) done += size_t(r);
-        else if (!(r < 0 && errno == EINTR)) return;   // no one left to tell
-    }
+    WriteAll(STDERR_FILENO, text.data(), text.size());
 }
 
 void InputToCp850(std::string& text) {

@@ -36,9 +36,9 @@ Glyph GlyphAt(std::string_view text, size_t at, bool utf8) {
     if (!utf8 || byte < 0x80) return {1, 1};
     char32_t cp = 0;
     const size_t length = cp850::DecodeUtf8(text.data() + at, text.size() - at, cp);
-    if (length == 0 || cp < 0xA0) return {1, 1};   // drawn as U+FFFD
+    if (length == 0 || cp < 0xA0) return {1, 1, true};
     const int width = ::wcwidth(static_cast<wchar_t>(cp));
-    return {length, width < 0 ? 1 : width};
+    return {length, width < 0 ? 1 : width, width < 0};
 }
 
 void AppendDrawn(std::string& out, std::string_view text, size_t from, size_t to, bool utf8) {
@@ -52,11 +52,10 @@ void AppendDrawn(std::string& out, std::string_view text, size_t from, size_t to
             out += static_cast<char>(byte);
         } else if (!utf8) {
             out += '?';   // a C1 control would act
+        } else if (g.replaced) {
+            out += "\xEF\xBF\xBD";
         } else {
-            char32_t cp = 0;
-            const size_t length = cp850::DecodeUtf8(text.data() + i, text.size() - i, cp);
-            if (length == 0 || cp < 0xA0 || ::wcwidth(static_cast<wchar_t>(cp)) < 0) out += "\xEF\xBF\xBD";
-            else out.append(text.substr(i, length));
+            out.append(text.substr(i, g.length));
         }
         i += g.length;
     }

@@ -18,6 +18,7 @@ namespace zuq::console {
 struct Glyph {
     size_t length;   // bytes in the line
     int width;       // columns on the screen
+    bool replaced = false;   // under UTF-8, no character to show: drawn as U+FFFD
 };
 Glyph GlyphAt(std::string_view text, size_t at, bool utf8);
 // Appends what the terminal is sent to draw the characters of text[from, to): a control

@@ -4,6 +4,8 @@
 // cannot be read or written is simply not kept: it never stops the calculator.
 #include "console/history_file.h"
 
+#include "console/posix_terminal.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,15 +24,6 @@ bool MakeDirectories(const std::string& path) {
         if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
         if (slash == std::string::npos) return true;
     }
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t r = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (r > 0) done += static_cast<size_t>(r);
-        else if (!(r < 0 && errno == EINTR)) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -77,7 +70,8 @@ void HistoryFile::added(const LineHistory& history, bool oldestDropped) {
     if (oldestDropped) return rewrite(history);
     const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    WriteAll(fd, history.at(history.size() - 1) + "\n");
+    const std::string last = history.at(history.size() - 1) + "\n";
+    WriteAll(fd, last.data(), last.size());
     ::close(fd);
 }
 
@@ -88,7 +82,7 @@ void HistoryFile::rewrite(const LineHistory& history) {
     if (fd < 0) return;
     std::string bytes;
     for (size_t i = 0; i < history.size(); ++i) bytes += history.at(i) + "\n";
-    const bool written = WriteAll(fd, bytes);
+    const bool written = WriteAll(fd, bytes.data(), bytes.size());
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) ::unlink(temporary.c_str());
 }

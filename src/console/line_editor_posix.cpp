@@ -195,8 +195,7 @@ private:
     bool finish(bool accepted) {
         line_.end();
         refresh();
-        const Place end = PlaceOf(line_.text(), line_.text().size(), line_.utf8(),
-                                  DrawnWidth(shownPrompt(), line_.utf8()), cols_);
+        const Place end = drawnEnd_;   // the line's end, as the drawing left it
         if (accepted && !(end.col == 0 && end.row > 0)) WriteRaw("\r\n");
         NoteBracketedPaste(false);
         FlushPending();

@@ -71,4 +71,8 @@ unsigned Resizes();   // how many times the window has been resized
 // Writes a message to standard error at once, transcoded as standard output's text is.
 void WriteToStandardError(const std::string& cp850);
 
+// Every byte to `fd`, through interrupted and partial writes; false on any other failure (where
+// there is usually no one left to tell). Safe in a signal handler.
+bool WriteAll(int fd, const char* bytes, size_t n);
+
 }  // namespace zuq::console

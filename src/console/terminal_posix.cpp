@@ -83,18 +83,6 @@ unsigned Abilities() {
 }
 bool Can(unsigned ability) { return gScreen && (Abilities() & ability) == ability; }
 
-void WriteAll(int fd, const char* text, size_t n) {
-    while (n > 0) {
-        const ssize_t r = ::write(fd, text, n);
-        if (r > 0) {
-            text += r;
-            n -= static_cast<size_t>(r);
-        } else if (!(r < 0 && errno == EINTR)) {
-            return;   // nobody to tell: the terminal is gone
-        }
-    }
-}
-
 // Async-signal-safe. CAN first ends a sequence that a write may have cut short, so that what
 // follows is read as sequences of its own.
 void WriteRestore(int touched) {
@@ -192,6 +180,19 @@ void TakeScreenSize() {
 
 }  // namespace
 
+bool WriteAll(int fd, const char* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t r = ::write(fd, bytes, n);
+        if (r > 0) {
+            bytes += r;
+            n -= static_cast<size_t>(r);
+        } else if (!(r < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void OpenTerminal() {
     const char* term = std::getenv("TERM");
     gScreen = term && *term && std::strcmp(term, "dumb") != 0;
@@ -230,7 +231,9 @@ void NoteBracketedPaste(bool on) {
 void FollowOutput(const char* bytes, size_t count) {
     if (!gScreen) return;
     if (Resizes() != gResizesSeen) TakeScreenSize();
-    gCursorAt.follow(bytes, count, Utf8Locale());
+    // The locale counts only for bytes beyond ASCII: it is read no sooner than they come.
+    const bool beyondAscii = std::any_of(bytes, bytes + count, [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    gCursorAt.follow(bytes, count, beyondAscii && Utf8Locale());
 }
 
 bool CursorPosition(int& col, int& row) {
