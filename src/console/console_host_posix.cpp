@@ -283,16 +283,20 @@ char* CarriageReturn(const uint8_t* in, size_t i, size_t count, bool& pendingCr,
     return o;
 }
 
-// The bytes as they are, but for the CRs: the quick copy up to each byte it stops at (a lone CR,
-// one that ends the text, a byte beyond ASCII), which goes on its own.
+// The bytes as they are, but for the CRs: eight at a time, each piece copied up to its first CR.
 size_t TranslateCrLf(const uint8_t* in, size_t count, bool& pendingCr, char* out) {
-    size_t i = 0;
     char* o = out;
-    while (i < count) {
-        const PlainCopy plain = CopyPlainStart(in + i, count - i, o);
-        i += plain.read;
-        o += plain.written;
-        if (i == count) break;
+    for (size_t i = 0; i < count;) {
+        if (count - i >= 8) {
+            uint64_t eight;
+            std::memcpy(&eight, in + i, 8);
+            std::memcpy(o, &eight, 8);   // `out` has room for it: a byte needs at least one out
+            const uint64_t crs = CarriageReturns(eight);
+            const size_t plain = crs ? static_cast<size_t>(std::countr_zero(crs)) / 8 : 8;
+            o += plain;
+            i += plain;
+            if (plain == 8) continue;
+        }
         const uint8_t c = in[i++];
         if (c == '\r') o = CarriageReturn(in, i, count, pendingCr, o);
         else *o++ = static_cast<char>(c);
