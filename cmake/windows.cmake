@@ -1,6 +1,9 @@
 # The Windows x64 program: zuq.exe, linked statically (it needs nothing beside it but the system's
 # DLLs), the HTML manual made from the manual page, and the unit tests, run under Wine.
 target_link_options(zuq PRIVATE -static)
+if(TARGET make_code_image)   # run under the emulator while building
+  target_link_options(make_code_image PRIVATE -static)
+endif()
 set_target_properties(zuq PROPERTIES OUTPUT_NAME zuq)
 
 # The manual that ships beside zuq.exe, the file the help text names.

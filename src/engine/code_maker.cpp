@@ -3,7 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdio>
-#include <cstdlib>
+#include <vector>
 
 #include "engine/operation.h"
 
@@ -15,6 +15,7 @@ alignas(64) uint8_t gPlain[96 * 1024 + 16];
 
 RoutineRoom gRoom{};
 size_t gRoomUsed = 0;
+std::vector<size_t> gCellsBaseSites;
 std::array<const RoutineRow*, static_cast<size_t>(Routine::Count)> gRoutineRows{};
 
 struct Made {
@@ -39,6 +40,7 @@ Made MakeInRoom(void (*body)(FragmentAsm&), HostRoutine host, const char* which)
     if (at + size > gRoom.size) InternalError("routines beyond their room", which);
     gRoom.write(a.bytes() + start, size, at);
     gRoomUsed = at + size;
+    if (a.cellsBaseAt != FragmentAsm::kNoCellsBase) gCellsBaseSites.push_back(at + a.cellsBaseAt - start);
     return {gRoom.executable + at, a.routinesCalled};
 }
 
@@ -61,11 +63,6 @@ FragmentAsm& Assembler() {
     return a;
 }
 
-void InternalError(const char* what, const char* which) {
-    std::fprintf(stderr, "zuq: internal error: %s (%s)\n", what, which);
-    std::abort();
-}
-
 void OpenRoutineRoom(const RoutineRoom& room) {
     gRoom = room;
     for (const Subsystem* subsystem : Subsystems()) {
@@ -86,6 +83,8 @@ void MakeRoutines(uint64_t routines) {
 void MakeEveryRoutine() {
     for (size_t id = 0; id < gRoutineRows.size(); ++id) MakeRoutine(id);
 }
+
+std::span<const size_t> CellsBaseSites() { return gCellsBaseSites; }
 
 const uint8_t* MakeEntry(const EntryRow& row) {
     const Made made = MakeInRoom(row.body, nullptr, "an entry");

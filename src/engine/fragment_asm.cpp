@@ -76,6 +76,8 @@ uint32_t HostNumber(HostRoutine routine) {
     throw Xbyak::Error(Xbyak::ERR_INTERNAL);
 }
 
+uint32_t HostRoutineCount() { return gNumberedCount; }
+
 // Every routine row first, then every operation row, each in the subsystems' order.
 void NumberHostRoutines() {
     for (const Subsystem* subsystem : Subsystems())

@@ -60,6 +60,7 @@ public:
     void startPiece(HostRoutine host) {
         declareHost(host);
         routinesCalled = 0;
+        cellsBaseAt = kNoCellsBase;
         startTemplate(false);
     }
     void declareHost(HostRoutine host) { host_ = host; }
@@ -130,6 +131,15 @@ public:
     void fstp80(const Xbyak::RegExp& at) { withModRmReg(7, 0xDB, [&] { fild(dword[at]); }); }
     void fxsave(const Xbyak::RegExp& at) { withModRmReg(0, 0xAE, [&] { fxrstor(ptr[at]); }); }
 
+    // An entry's first act: the base register loaded with the shared record's address, the one
+    // absolute address in any made code (a code image patches it where `cellsBaseAt` says).
+    void loadCellsBase() {
+        mov(cells, reinterpret_cast<uintptr_t>(&gCells));
+        cellsBaseAt = getSize() - 8;
+    }
+    static constexpr size_t kNoCellsBase = SIZE_MAX;
+    size_t cellsBaseAt = kNoCellsBase;   // since startPiece
+
     // Offset of the immediate just emitted, for patch sites (never counted by hand).
     size_t lastImm32() const { return getSize() - 4; }
     size_t lastImm16() const { return getSize() - 2; }
@@ -163,5 +173,6 @@ private:
 // bytes never depend on which code was made first. Throws for a routine no row names.
 uint32_t HostNumber(HostRoutine routine);
 void NumberHostRoutines();   // and puts each into its slot
+uint32_t HostRoutineCount();
 
 }  // namespace zuq

@@ -1,5 +1,6 @@
 // The byte templates of every fragment, in two variants: one for the 8-level stack and one for the
-// HP stack. A row's two are made together, the first time either is asked for (code_maker.h).
+// HP stack. A row's two are made together (code_maker.h): by the build into the code image, or the
+// first time either is asked for.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,7 @@ enum class StackMode : uint8_t { EightLevel, Hp };
 // The mode the calculator is in now, which the next line starts in.
 inline StackMode CurrentStackMode() { return gCells.modeFlags & kHpStack ? StackMode::Hp : StackMode::EightLevel; }
 
-// 24 bytes, so the line compiler finds one with a single scaled index; all zero until made, so
-// the table of them takes no room in the program file.
+// 24 bytes, so the line compiler finds one with a single scaled index; all zero until made.
 struct Template {
     const uint8_t* code = nullptr;
     uint16_t size = 0;

@@ -77,17 +77,26 @@ struct Operation {
 // The first two columns of a row: {ZUQ_OP(Add), 2, 1, ...}.
 #define ZUQ_OP(id) ::zuq::Op::id, #id
 
-// A shared run-time routine, made into executable memory the first time code that calls it is made.
+// A shared run-time routine, in the routines' room whenever code that calls it runs.
 struct RoutineRow {
     Routine id;
     void (*body)(FragmentAsm&);   // ends with its own RET
     HostRoutine host = nullptr;   // the C++ routine the body calls, if any
 };
 
-// A subsystem's one registration: its operation rows and its run-time routines.
+// Code that C++ calls through a pointer of its own; `*address` is where it runs once made (null
+// until then: see EntryPoint).
+struct EntryRow {
+    const uint8_t** address;
+    void (*body)(FragmentAsm&);   // ends with its own RET
+};
+
+// A subsystem's one registration: its operation rows, its run-time routines and the entries C++
+// calls.
 struct Subsystem {
     std::span<const Operation> operations;
     std::span<const RoutineRow> routines = {};
+    std::span<const EntryRow> entries = {};
 };
 
 // Every subsystem, listed once (subsystems.cpp).

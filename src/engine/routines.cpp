@@ -259,7 +259,7 @@ void AssembleLineEntry(FragmentAsm& a) {
     Xbyak::Label whole, restored;
     a.push(a.rbx);
     SaveKeptRegisters(a);
-    a.mov(a.rbx, reinterpret_cast<uintptr_t>(&gCells));
+    a.loadCellsBase();
     a.mov(a.rax, a.arg0);
     NoteShape(a, whole);
     RestoreCounted(a, whole);
@@ -309,12 +309,13 @@ const RoutineRow kRoutines[] = {
     {Routine::RestoreState, RestoreState},
 };
 
-const EntryRow kLineEntry{&gLineEntry, AssembleLineEntry};
+const EntryRow kEntries[] = {{&gLineEntry, AssembleLineEntry}};
+const EntryRow& kLineEntry = kEntries[0];
 
 }  // namespace
 
 // The switch between C++ and compiled code.
-extern constinit const Subsystem kHostCalls{{}, kRoutines};
+extern constinit const Subsystem kHostCalls{{}, kRoutines, kEntries};
 
 // The entry is made at start-up (LineEntry), so a line's run asks nothing.
 void RunLine(const uint8_t* code) { Callable<void (*)(const uint8_t*)>(gLineEntry)(code); }

@@ -1,20 +1,13 @@
-// The shared run-time routines and the code C++ calls, each made the first time it is needed into
-// the routines' room at the start of the code memory (code_maker.h).
+// The shared run-time routines and the code C++ calls, placed in the routines' room at the start
+// of the code memory (code_maker.h).
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "engine/fragment_asm.h"
+#include "engine/operation.h"
 
 namespace zuq {
-
-// Code that C++ calls through a pointer of its own; `*address` is where it runs once made (null
-// until then: see EntryPoint).
-struct EntryRow {
-    const uint8_t** address;
-    void (*body)(FragmentAsm&);   // ends with its own RET
-};
 
 // Code placed at `address`, called as a C++ function of type Fn.
 template <class Fn>

@@ -39,7 +39,7 @@ Xbyak::RegExp J(FragmentAsm& a, size_t offset) { return a.arg0 + offset; }
 
 void Enter(FragmentAsm& a) {
     a.push(a.rbx);
-    a.mov(a.rbx, reinterpret_cast<uintptr_t>(&gCells));
+    a.loadCellsBase();
     a.fnstcw(a.word[JOB(savedControlWord)]);
     a.fldcw(a.word[JOB(controlWord)]);
 }
@@ -155,7 +155,7 @@ void AssembleEngineering(FragmentAsm& a) {
 // e = 2 * 2^(log2 e - 1), through F2XM1 and FSCALE, as an 80-bit value.
 void AssembleConstants(FragmentAsm& a) {
     a.push(a.rbx);
-    a.mov(a.rbx, reinterpret_cast<uintptr_t>(&gCells));
+    a.loadCellsBase();
     a.fwait();
     a.fninit();
     a.fild(a.qword[JOB(constants[0])]);
@@ -182,13 +182,12 @@ void AssembleConstants(FragmentAsm& a) {
 }
 #undef JOB
 
-// Each is made the first time it runs.
-const EntryRow kScale{&gScale, AssembleScale};
-const EntryRow kPowerOfTen{&gPowerOfTen, AssemblePowerOfTen};
-const EntryRow kScaleByPower{&gScaleByPower, AssembleScaleByPower};
-const EntryRow kNarrow{&gNarrow, AssembleNarrow};
-const EntryRow kEngineering{&gEngineering, AssembleEngineering};
-const EntryRow kConstants{&gConstants, AssembleConstants};
+const EntryRow kEntries[] = {
+    {&gScale, AssembleScale},     {&gPowerOfTen, AssemblePowerOfTen}, {&gScaleByPower, AssembleScaleByPower},
+    {&gNarrow, AssembleNarrow},   {&gEngineering, AssembleEngineering}, {&gConstants, AssembleConstants},
+};
+const EntryRow &kScale = kEntries[0], &kPowerOfTen = kEntries[1], &kScaleByPower = kEntries[2],
+               &kNarrow = kEntries[3], &kEngineering = kEntries[4], &kConstants = kEntries[5];
 
 void Run(const EntryRow& job, Job& record) { Callable<JobFn>(EntryPoint(job))(&record); }
 
@@ -237,6 +236,9 @@ ScaledLiteral ScaleInCpp(int64_t mantissa, const uint8_t* power) {
 }
 
 }  // namespace
+
+// The jobs C++ hands to the x87 unit.
+extern constinit const Subsystem kWorkbench{{}, {}, kEntries};
 
 ScaledLiteral ScaleLiteralDirectly(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
     Job job = NewJob(controlWord);
