@@ -10,7 +10,6 @@
 #include "engine/cells.h"
 #include "engine/code_maker.h"
 #include "engine/fragment_catalogue.h"
-#include "engine/random.h"
 #include "engine/routines.h"
 #include "engine/x87_workbench.h"
 #include "output/output_buffer.h"
@@ -53,8 +52,9 @@ void StartUp() {
     RefreshScreenInfo(false);
     gCells.currentColour = ScreenState().attributes;
 
-    // Templates, routines and entries are made the first time they are needed (code_maker.h):
-    // here, the constants' entry, which runs now, and what every line needs.
+    // Templates, routines and entries come from the code image, or are made the first time they
+    // are needed (code_maker.h): here, the constants' entry, which runs now, and what every line
+    // needs.
     IndexCatalogue();
     switch (gCode.open(kRoutineRoom)) {
     case CodeMemory::Failure::None: break;
@@ -66,7 +66,6 @@ void StartUp() {
 
     ComputeConstants();
     InitialiseX87Image();
-    SelectRandomSource();
 
     LineEntry();
     MakeLineCompilerOps();

@@ -48,18 +48,21 @@ enum class Routine : uint32_t {
     HypSine, HypCosine, HypTangent, HypArcSine, HypArcCosine, HypArcTangent,
     ToHms,           // X := X as H.MMSSff
     FromHms,         // X := H.MMSSff as hours
+    ChooseRandom,    // the first RAN#: chooses the source, then pushes a random value from it
     HardwareRandom,  // pushes a random value from RDRAND
     SystemRandom,    // pushes a random value from the kernel's random source
     RuntimeRandom,   // pushes a random value from the C library's rand
     Count
 };
 
-// RandomSource: which generator RAN# calls, numbered as the three generator routines are ordered.
-enum RandomSource : uint32_t { kRandomRdrand = 1, kRandomKernel = 2, kRandomCLibrary = 3 };
+// RandomSource: which generator RAN# calls, numbered as the generator routines are ordered; none
+// is chosen until the first RAN# runs (CPUID alone costs more than a line here).
+enum RandomSource : uint32_t { kRandomUnchosen = 0, kRandomRdrand = 1, kRandomKernel = 2, kRandomCLibrary = 3 };
 constexpr Routine Generator(RandomSource source) {
-    return static_cast<Routine>(static_cast<uint32_t>(Routine::HardwareRandom) + source - kRandomRdrand);
+    return static_cast<Routine>(static_cast<uint32_t>(Routine::ChooseRandom) + source);
 }
-static_assert(Generator(kRandomKernel) == Routine::SystemRandom && Generator(kRandomCLibrary) == Routine::RuntimeRandom,
+static_assert(Generator(kRandomRdrand) == Routine::HardwareRandom && Generator(kRandomKernel) == Routine::SystemRandom &&
+                  Generator(kRandomCLibrary) == Routine::RuntimeRandom,
               "RAN# indexes the generator routines by RandomSource");
 
 inline constexpr size_t kAlphaRegBytes = 24;   // the alpha registers, addressed by byte offset
@@ -111,7 +114,7 @@ struct alignas(64) Cells {
     uint8_t prompt[10] = {'\r', '\n', 'Z', 'U', 'Q', ':', ' ', 'P', ':', ' '};
     uint32_t promptLength = 7;
     uint32_t consoleAttributes = 0;      // the console's own attribute, as last read
-    uint32_t randomSource = kRandomCLibrary;   // the generator RAN# calls
+    uint32_t randomSource = kRandomUnchosen;   // the generator RAN# calls
     alignas(8) uint64_t randomBits = 0;  // the raw 32 random bits; the high half stays zero
     int32_t randomDivisor = 32768;       // rand's 15 bits make a fraction of 2^15
     int16_t randValue = 0;

@@ -1,6 +1,6 @@
-// RAN#: a random value from 0 up to but not including 1. The source is chosen once at start-up:
-// the processor's RDRAND when CPUID reports it, else the operating system's random source
-// (system_random_*.cpp), else the C library's rand, seeded from the clock, taken to 15 bits.
+// RAN#: a random value from 0 up to but not including 1. The source is chosen once, by the first
+// RAN# that runs: the processor's RDRAND when CPUID reports it, else the operating system's random
+// source (system_random_*.cpp), else the C library's rand, seeded from the clock, taken to 15 bits.
 #include "engine/random.h"
 
 #include <cpuid.h>
@@ -16,12 +16,18 @@ namespace {
 
 using A = FragmentAsm;
 
-// Calls the generator that RandomSource names, read when the line runs: rax * 8 from the slot
-// before the first generator's, as RandomSource counts from 1. So all three are made with it.
+// The generator that RandomSource names, read when the line runs, at rax * 8 from the chooser's
+// slot. So all four are made with it.
+void CallGenerator(A& a, bool jump) {
+    const Xbyak::Address slot = a.qword[a.cells + a.rax * 8 + RoutineOffset(Generator(kRandomUnchosen))];
+    if (jump) a.jmp(slot);
+    else a.call(slot);
+}
+
 void Random(A& a) {
-    for (RandomSource s : {kRandomRdrand, kRandomKernel, kRandomCLibrary}) a.needRoutine(Generator(s));
+    for (RandomSource s : {kRandomUnchosen, kRandomRdrand, kRandomKernel, kRandomCLibrary}) a.needRoutine(Generator(s));
     a.mov(a.eax, a.dword[a.cell(&Cells::randomSource)]);
-    a.call(a.qword[a.cells + a.rax * 8 + (RoutineOffset(Generator(kRandomRdrand)) - 8 * kRandomRdrand)]);
+    CallGenerator(a, false);
 }
 
 constexpr Operation kRows[] = {
@@ -55,6 +61,15 @@ void HardwareRandom(A& a) {
     a.ret();
 }
 
+// The first RAN#: the source chosen in C++ (with the calculator's state put aside, as loading the
+// system's random library may run code of any kind), then its generator, as if called directly.
+uint64_t ChooseRandomSource(uint32_t, const uint8_t*) { return ChosenRandomSource(); }
+
+void ChooseRandom(A& a) {
+    a.callHost();
+    CallGenerator(a, true);
+}
+
 // 32 bits from the operating system.
 void SystemRandom(A& a) {
     SystemRandomBits(a);
@@ -76,6 +91,7 @@ void RuntimeRandom(A& a) {
 }
 
 const RoutineRow kRoutines[] = {
+    {Routine::ChooseRandom, ChooseRandom, ChooseRandomSource},
     {Routine::HardwareRandom, HardwareRandom},
     {Routine::SystemRandom, SystemRandom, kSystemRandomHost},
     {Routine::RuntimeRandom, RuntimeRandom, HostRandomValue},
@@ -88,12 +104,16 @@ extern constinit const Subsystem kRandom{kRows, kRoutines};
 
 // In this order, so the processor wins over the kernel and the kernel over the C library; the C
 // library's generator is seeded whatever is chosen.
-void SelectRandomSource() {
+RandomSource ChosenRandomSource() {
+    if (gCells.randomSource != kRandomUnchosen) return static_cast<RandomSource>(gCells.randomSource);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     (void)std::rand();
-    if (SystemRandomAvailable()) gCells.randomSource = kRandomKernel;
+    RandomSource source = kRandomCLibrary;
+    if (SystemRandomAvailable()) source = kRandomKernel;
     unsigned eax, ebx, ecx, edx;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_RDRND)) gCells.randomSource = kRandomRdrand;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_RDRND)) source = kRandomRdrand;
+    gCells.randomSource = source;
+    return source;
 }
 
 }  // namespace zuq

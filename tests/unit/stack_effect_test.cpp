@@ -18,6 +18,7 @@
 #include "engine/cells.h"
 #include "engine/fragment_catalogue.h"
 #include "engine/operation.h"
+#include "engine/random.h"
 #include "engine/routines.h"
 #include "x87_fixture.h"
 
@@ -226,7 +227,7 @@ std::vector<std::pair<std::vector<Bytes10>, std::string>> Stacks(const Operation
 
 TEST_F(X87Test, EveryRowLeavesTheStackItDeclares) {
     StubbedHosts stubs;
-    for (uint32_t source = gCells.randomSource; source <= kRandomCLibrary; ++source) {
+    for (uint32_t source = ChosenRandomSource(); source <= kRandomCLibrary; ++source) {
         for (const Subsystem* subsystem : Subsystems()) {
             for (const Operation& row : subsystem->operations) {
                 for (bool hp : {false, true}) {
