@@ -288,6 +288,29 @@ TEST_F(X87Test, ScaleLiteralByTheTableOfPowers) {
     }
 }
 
+// Under the control word C++ runs with, the table's powers are multiplied by C++'s own arithmetic:
+// held to the workbench's FMUL and FST m64 for mantissas of every width and sign (those wider than
+// a double round first, ties among them), at every power of the table.
+TEST_F(X87Test, ScaleLiteralUnderTheDefaultControlWordIsTheUnitsProduct) {
+    std::mt19937_64 random(15);
+    std::vector<int64_t> mantissas = {0, 1, -1, INT64_MIN, INT64_MAX, (int64_t{1} << 53) + 1, (int64_t{1} << 54) + 2,
+                                      (int64_t{1} << 54) + 6, -((int64_t{1} << 62) + (int64_t{1} << 9))};
+    for (int i = 0; i < 4000; ++i) {
+        const int width = 1 + static_cast<int>(random() % 63);
+        const int64_t m = static_cast<int64_t>(random() >> (64 - width));
+        mantissas.push_back(random() & 1 ? -m : m);
+    }
+    for (int32_t k = -40; k <= 40; ++k) {
+        for (const int64_t m : mantissas) {
+            const ScaledLiteral quick = ScaleLiteral(m, k, kNearest), direct = ScaleLiteralDirectly(m, k, kNearest);
+            const std::string name = std::to_string(m) + "E" + std::to_string(k);
+            ASSERT_EQ(quick.asExtended.significand, direct.asExtended.significand) << name;
+            ASSERT_EQ(quick.asExtended.signExponent, direct.asExtended.signExponent) << name;
+            ASSERT_EQ(Bits(quick.asDouble), Bits(direct.asDouble)) << name;
+        }
+    }
+}
+
 // FST m64 itself under a control word, for the narrowing to be held to.
 double StoredAsDouble(const Extended& x, uint16_t controlWord) {
     uint8_t bytes[10];
