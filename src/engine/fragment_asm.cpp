@@ -24,8 +24,16 @@ void FragmentAsm::hpCaptureLastX() {
     if (hpVariant()) captureLastX();
 }
 
-// Through memory in 80-bit form, so X comes back bit for bit.
+// Stored in 80-bit form, every bit kept. The HP variant starts with X to T valid and four
+// registers free, so it stores a copy (FLD ST(0) copies every bit and raises nothing) and X need
+// not wait for the store to come back, about 6 ns; the 8-level stack may have no free register, so
+// its variant pops X into LASTx and loads it back.
 void FragmentAsm::captureLastX() {
+    if (hpVariant_) {
+        fld(st0);
+        fstp80(cell(&Cells::lastX));
+        return;
+    }
     fstp80(cell(&Cells::lastX));
     fld80(cell(&Cells::lastX));
 }

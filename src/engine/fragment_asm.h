@@ -47,7 +47,7 @@ public:
     void hpLift();           // a value was pushed: the old T falls off
     void hpDrop();           // a value was consumed: T is replicated
     void hpCaptureLastX();   // LASTx := X before an operation consumes it
-    void captureLastX();     // the same in either variant (STO)
+    void captureLastX();     // the same in either variant (STO), in the variant's own way
     template <class HpBody, class EightBody>
     void hpOr(HpBody hp, EightBody eight) {   // one body per stack mode
         if (hpVariant()) hp();
