@@ -90,8 +90,13 @@ public:
     // Patch sites of a template, recorded right after the instruction that carries the immediate.
     // The values assembled there are overwritten when the template is copied; they only have to
     // keep the immediate at its full width (xbyak shortens an immediate that fits in 8 bits).
+    static constexpr uint64_t kPatched64 = 0x5A5A5A5A5A5A5A5A;   // never fits 32 bits
     static constexpr uint32_t kPatched32 = 0x5A5A5A5A;
     static constexpr uint16_t kPatched16 = 0x5A5A;
+    void site64() {   // two 32-bit sites, the low half first
+        addSite(getSize() - 8, 4);
+        addSite(getSize() - 4, 4);
+    }
     void site32() { addSite(lastImm32(), 4); }
     void site16() { addSite(lastImm16(), 2); }
     // Bytes assembled before appended again, in one copy (xbyak's db takes them one by one):

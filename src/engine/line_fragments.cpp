@@ -8,7 +8,9 @@ namespace {
 
 using A = FragmentAsm;
 
-// The literal's bytes are immediates stored into ScratchCell, then loaded from there.
+// The literal's bytes are immediates stored into ScratchCell, then loaded from there. Each load's
+// first 64 bits are one store, of rax: a load takes its bytes straight from a store of the same
+// size, but waits for two narrower ones to reach the cache (about 11 ns here, on every literal).
 void LoadInt16(A& a) {
     a.mov(a.word[a.cell(&Cells::scratch)], A::kPatched16);
     a.site16();
@@ -20,10 +22,9 @@ void LoadInt32(A& a) {
     a.fild(a.dword[a.cell(&Cells::scratch)]);
 }
 void StoreLow64(A& a) {
-    a.mov(a.dword[a.cell(&Cells::scratch)], A::kPatched32);
-    a.site32();
-    a.mov(a.dword[a.cell(&Cells::scratch, 4)], A::kPatched32);
-    a.site32();
+    a.mov(a.rax, A::kPatched64);
+    a.site64();
+    a.mov(a.qword[a.cell(&Cells::scratch)], a.rax);
 }
 void LoadInt64(A& a) {
     StoreLow64(a);

@@ -126,9 +126,10 @@ void InlineTextCall(A& a, const uint32_t* v, HostRoutine routine) {
     a.mov(a.eax, HostNumber(routine));
     a.callRoutine(Routine::CallHostInline);
 }
+// The first 64 bits as one store of rax (kValues' 64 bits take the 64-bit immediate form).
 void StoreQuad(A& a, const uint32_t* v) {
-    a.mov(a.dword[a.cell(&Cells::scratch)], v[0]);
-    a.mov(a.dword[a.cell(&Cells::scratch, 4)], v[1]);
+    a.mov(a.rax, uint64_t{v[1]} << 32 | v[0]);
+    a.mov(a.qword[a.cell(&Cells::scratch)], a.rax);
 }
 
 struct PatchCase {
