@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <limits>
 
 #include "engine/cells.h"
 #include "engine/code_maker.h"
@@ -199,16 +198,15 @@ Job NewJob(uint16_t controlWord) {
     return job;
 }
 
-// The powers of ten of the usual literals, 10^-kNearPowers to 10^kNearPowers, as PowerOfTwo makes
-// them under one control word: F2XM1 and FSCALE cost most of a literal's conversion, and a power
-// depends on nothing but k and the control word.
-constexpr int32_t kNearPowers = 40;
+// The near powers under one control word; another control word starts the table again.
 struct PowerTable {
     uint16_t controlWord = 0;
     bool made[2 * kNearPowers + 1] = {};
     uint8_t power[2 * kNearPowers + 1][10];
 };
 PowerTable gPowers;
+
+}  // namespace
 
 const uint8_t* NearPowerOfTen(int32_t k, uint16_t controlWord) {
     if (gPowers.controlWord != controlWord) gPowers = PowerTable{controlWord};
@@ -223,20 +221,6 @@ const uint8_t* NearPowerOfTen(int32_t k, uint16_t controlWord) {
     return gPowers.power[i];
 }
 
-// Under the control word C++ runs with, C++'s own x87 arithmetic makes AssembleScaleByPower's two
-// roundings and its FMUL, without the job's call and control-word loads.
-static_assert(std::numeric_limits<long double>::digits == 64, "long double is the x87's 80-bit format");
-ScaledLiteral ScaleInCpp(int64_t mantissa, const uint8_t* power) {
-    long double p = 0;
-    std::memcpy(&p, power, 10);
-    const long double product = p * static_cast<long double>(static_cast<double>(mantissa));
-    uint8_t bytes[sizeof(long double)];
-    std::memcpy(bytes, &product, sizeof bytes);
-    return {static_cast<double>(product), Extended::fromBytes(bytes)};
-}
-
-}  // namespace
-
 // The jobs C++ hands to the x87 unit.
 extern constinit const Subsystem kWorkbench{{}, {}, kEntries};
 
@@ -248,10 +232,9 @@ ScaledLiteral ScaleLiteralDirectly(int64_t mantissa, int32_t exponent10, uint16_
     return {job.dbl, Extended::fromBytes(job.value)};
 }
 
-ScaledLiteral ScaleLiteral(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
+ScaledLiteral ScaleLiteralOnTheUnit(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
     if (exponent10 < -kNearPowers || exponent10 > kNearPowers) return ScaleLiteralDirectly(mantissa, exponent10, controlWord);
     const uint8_t* power = NearPowerOfTen(exponent10, controlWord);
-    if (controlWord == gCells.defaultControlWord) return ScaleInCpp(mantissa, power);
     Job job = NewJob(controlWord);
     job.integer = mantissa;
     std::memcpy(job.value, power, 10);

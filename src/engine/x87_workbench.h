@@ -6,6 +6,7 @@
 // registers they fill.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -19,10 +20,11 @@ struct ScaledLiteral {
     double asDouble;       // the value rounded to a double
     Extended asExtended;   // the value as the 80-bit result
 };
-ScaledLiteral ScaleLiteral(int64_t mantissa, int32_t exponent10, uint16_t controlWord);
-// The same without the table of powers ScaleLiteral keeps for k near 0 (the tests hold the two to
-// the same bits).
+// Out of line: the job on the unit, with the table of powers for k near 0 (ScaleLiteral).
+ScaledLiteral ScaleLiteralOnTheUnit(int64_t mantissa, int32_t exponent10, uint16_t controlWord);
+// The same without the table of powers (the tests hold the two to the same bits).
 ScaledLiteral ScaleLiteralDirectly(int64_t mantissa, int32_t exponent10, uint16_t controlWord);
+
 
 // X rounded to the narrower formats under the control word's rounding.
 float RoundToSingle(const Extended& x, uint16_t controlWord);
@@ -53,6 +55,56 @@ inline bool NarrowNormal(const Extended& x, uint16_t controlWord, double& out, i
     const uint64_t bits = (uint64_t{negative} << 63) + (static_cast<uint64_t>(exponent - 1) << 52) + kept;
     std::memcpy(&out, &bits, 8);
     return true;
+}
+
+// The powers of ten of the usual literals, 10^-kNearPowers to 10^kNearPowers, as PowerOfTwo makes
+// them under the control word, each made the first time it is asked for: F2XM1 and FSCALE cost
+// most of a literal's conversion, and a power depends on nothing but k and the control word.
+inline constexpr int32_t kNearPowers = 40;
+const uint8_t* NearPowerOfTen(int32_t k, uint16_t controlWord);
+
+// |m| rounded to a double's 53 bits, to nearest with ties to even, as FILD and FST m64 (or the SSE
+// conversion) round it; m != 0.
+inline uint64_t MagnitudeAsDouble(int64_t m) {
+    const uint64_t a = m < 0 ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m);
+    const int width = 64 - std::countl_zero(a);
+    if (width <= 53) return a;
+    const int cut = width - 53;
+    const uint64_t half = uint64_t{1} << (cut - 1), rest = a & ((half << 1) - 1);
+    const uint64_t kept = (a >> cut) + (rest > half || (rest == half && (a >> cut & 1)));
+    return kept << cut;   // a carry to 2^53 is still a double: at most 2^63
+}
+
+// The workbench's scaling by a power near 10^0 under the default control word (64-bit precision,
+// to nearest) done in integers, about 5 ns sooner than on the unit: m as a double times the
+// power's 64 bits as one 128-bit product, rounded to 64 bits with ties to even (branch-free: the
+// cut bits are as random as the literals), then to a double as FST m64 rounds the result. Such
+// powers and a 64-bit m keep the product far from both ends of the exponent range.
+inline ScaledLiteral ScaleByNearPower(int64_t mantissa, const uint8_t* power) {
+    if (mantissa == 0) return {0.0, Extended{}};
+    const Extended p = Extended::fromBytes(power);
+    const uint64_t a = MagnitudeAsDouble(mantissa);
+    const int lead = std::countl_zero(a);
+    const unsigned __int128 product = static_cast<unsigned __int128>(a << lead) * p.significand;
+    // The product's leading 1 is bit 127 or bit 126 (2^63 times 2^63).
+    const int top = static_cast<int>(product >> 127);
+    const unsigned __int128 aligned = product << (1 - top);
+    const uint64_t kept = static_cast<uint64_t>(aligned >> 64), cut = static_cast<uint64_t>(aligned);
+    constexpr uint64_t kHalf = uint64_t{1} << 63;
+    const uint64_t rounded = kept + ((cut > kHalf) | ((cut == kHalf) & kept));
+    const bool carried = rounded < kept;   // 1.11...1 rounded up is twice 1.0
+    ScaledLiteral made{0.0, {carried ? kHalf : rounded,
+                             static_cast<uint16_t>((p.exponent() + 63 - lead + top + carried) | (mantissa < 0 ? 0x8000 : 0))}};
+    if (!NarrowNormal(made.asExtended, kDefaultControlWord, made.asDouble))
+        made.asDouble = RoundToDouble(made.asExtended, kDefaultControlWord);
+    return made;
+}
+
+// m * 10^k under the control word; inline, for the usual literal's sake.
+inline ScaledLiteral ScaleLiteral(int64_t mantissa, int32_t exponent10, uint16_t controlWord) {
+    if (controlWord == kDefaultControlWord && exponent10 >= -kNearPowers && exponent10 <= kNearPowers)
+        return ScaleByNearPower(mantissa, NearPowerOfTen(exponent10, controlWord));
+    return ScaleLiteralOnTheUnit(mantissa, exponent10, controlWord);
 }
 
 // The engineering display's numbers for |x| != 0 with d significant digits: e = floor-ish log10 |x|

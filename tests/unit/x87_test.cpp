@@ -289,10 +289,10 @@ TEST_F(X87Test, ScaleLiteralByTheTableOfPowers) {
     }
 }
 
-// Under the control word C++ runs with, the table's powers are multiplied by C++'s own arithmetic:
-// held to the workbench's FMUL and FST m64 for mantissas of every width and sign (those wider than
-// a double round first, ties among them), at every power of the table.
-TEST_F(X87Test, ScaleLiteralUnderTheDefaultControlWordIsTheUnitsProduct) {
+// Under the control word C++ runs with, the table's powers are multiplied in integers: held to the
+// workbench's FMUL and FST m64 for mantissas of every width and sign (those wider than a double
+// round first, ties among them), at every power of the table.
+TEST_F(X87Test, ScaleLiteralInIntegersIsTheUnitsProduct) {
     std::mt19937_64 random(15);
     std::vector<int64_t> mantissas = {0, 1, -1, INT64_MIN, INT64_MAX, (int64_t{1} << 53) + 1, (int64_t{1} << 54) + 2,
                                       (int64_t{1} << 54) + 6, -((int64_t{1} << 62) + (int64_t{1} << 9))};
