@@ -109,6 +109,24 @@ TEST(Shell, ScriptFiles) {
     EXPECT_EQ(RunSplit({"-f"}).status, 8);
 }
 
+// Lines of every length up to 40 bytes, CR LF ones among them and a last one without its LF, from
+// a pipe and from a file (read in one piece): each ends where its line end is. (The HP stack never
+// overflows.)
+TEST(Shell, LinesOfEveryLength) {
+    ZUQ_LINUX_ONLY();
+    std::string input = "HPSTACK\n", expected = "0\n";
+    for (size_t length = 1; length <= 40; ++length) {
+        const std::string n = std::to_string(length);
+        input += std::string(length - n.size(), ' ') + n + (length % 3 == 0 ? "\r\n" : "\n");
+        expected += n + "\n";
+    }
+    input += "  41";
+    expected += "41\n";
+    EXPECT_EQ(RunSplit({"-q"}, input).out, expected);
+    Folder folder;
+    EXPECT_EQ(RunSplit({"-f", folder.write("lines.zuq", input)}).out, expected);
+}
+
 // A script that starts #!/usr/bin/env -S zuq -f runs as a program.
 TEST(Shell, ScriptRunsAsAProgram) {
     ZUQ_LINUX_ONLY();
