@@ -136,17 +136,23 @@ void WriteBatch() {
 
 // What is left of a file on standard input and the NUL after it, in whole pages, between the
 // first capacity and kInFileCapacity; the first capacity for anything else.
-size_t FirstInputCapacity() {
+// What is left unread of a file on standard input; 0 for anything else.
+size_t FileLeft() {
     struct stat file;
-    if (::fstat(STDIN_FILENO, &file) != 0 || !S_ISREG(file.st_mode)) return kInFirstCapacity;
+    if (::fstat(STDIN_FILENO, &file) != 0 || !S_ISREG(file.st_mode)) return 0;
     const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
-    const size_t left = at >= 0 && file.st_size > at ? static_cast<size_t>(file.st_size - at) : 0;
-    constexpr size_t kPage = 4096;
-    return std::clamp((left + 1 + kPage - 1) & ~(kPage - 1), kInFirstCapacity, kInFileCapacity);
+    return at >= 0 && file.st_size > at ? static_cast<size_t>(file.st_size - at) : 0;
 }
 
-// Room after the unread bytes: they move to the front, or the buffer grows (to twice its size,
-// or by less where that much address space is refused). One byte always stays free for the NUL of a
+constexpr size_t kPage = 4096;
+size_t PageRound(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
+
+size_t FirstInputCapacity() {
+    return std::clamp(PageRound(FileLeft() + 1), kInFirstCapacity, kInFileCapacity);
+}
+
+// Room after the unread bytes: they move to the front, or the buffer grows (to twice its size, or
+// to hold what is left of a file, or by less where that much address space is refused). One byte always stays free for the NUL of a
 // last line without LF.
 bool MakeRoomForInput() {
     if (gInPos == gInEnd) {
@@ -170,7 +176,11 @@ bool MakeRoomForInput() {
         }
         return false;
     }
-    for (const size_t more : {gInCapacity, gInCapacity / 4, kInFirstCapacity}) {
+    // A line longer than the buffer, from a file: room for the rest of the file at once, when
+    // that is more than twice the buffer.
+    const size_t whole = PageRound(gInEnd + FileLeft() + 1);
+    const size_t rest = whole > gInCapacity ? whole - gInCapacity : 0;
+    for (const size_t more : {std::max(rest, gInCapacity), gInCapacity, gInCapacity / 4, kInFirstCapacity}) {
         void* p = ::mremap(gIn, gInCapacity, gInCapacity + more, MREMAP_MAYMOVE);
         if (p == MAP_FAILED) continue;
         gIn = static_cast<char*>(p);
