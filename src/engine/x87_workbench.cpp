@@ -198,27 +198,19 @@ Job NewJob(uint16_t controlWord) {
     return job;
 }
 
-// The near powers under one control word; another control word starts the table again.
-struct PowerTable {
-    uint16_t controlWord = 0;
-    bool made[2 * kNearPowers + 1] = {};
-    uint8_t power[2 * kNearPowers + 1][10];
-};
-PowerTable gPowers;
-
 }  // namespace
 
-const uint8_t* NearPowerOfTen(int32_t k, uint16_t controlWord) {
-    if (gPowers.controlWord != controlWord) gPowers = PowerTable{controlWord};
+NearPowers gNearPowers;
+
+const uint8_t* MakeNearPowerOfTen(int32_t k, uint16_t controlWord) {
+    if (gNearPowers.controlWord != controlWord) gNearPowers = NearPowers{controlWord};
     const size_t i = static_cast<size_t>(k + kNearPowers);
-    if (!gPowers.made[i]) {
-        Job job = NewJob(controlWord);
-        job.exponent = k;
-        Run(kPowerOfTen, job);
-        std::memcpy(gPowers.power[i], job.value, 10);
-        gPowers.made[i] = true;
-    }
-    return gPowers.power[i];
+    Job job = NewJob(controlWord);
+    job.exponent = k;
+    Run(kPowerOfTen, job);
+    std::memcpy(gNearPowers.power[i], job.value, 10);
+    gNearPowers.made[i] = true;
+    return gNearPowers.power[i];
 }
 
 // The jobs C++ hands to the x87 unit.

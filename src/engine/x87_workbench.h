@@ -61,7 +61,19 @@ inline bool NarrowNormal(const Extended& x, uint16_t controlWord, double& out, i
 // them under the control word, each made the first time it is asked for: F2XM1 and FSCALE cost
 // most of a literal's conversion, and a power depends on nothing but k and the control word.
 inline constexpr int32_t kNearPowers = 40;
-const uint8_t* NearPowerOfTen(int32_t k, uint16_t controlWord);
+// The table holds them under one control word; another control word starts it again.
+struct NearPowers {
+    uint16_t controlWord = 0;
+    bool made[2 * kNearPowers + 1] = {};
+    uint8_t power[2 * kNearPowers + 1][10];
+};
+extern NearPowers gNearPowers;
+const uint8_t* MakeNearPowerOfTen(int32_t k, uint16_t controlWord);
+inline const uint8_t* NearPowerOfTen(int32_t k, uint16_t controlWord) {
+    const size_t i = static_cast<size_t>(k + kNearPowers);
+    if (gNearPowers.controlWord == controlWord && gNearPowers.made[i]) [[likely]] return gNearPowers.power[i];
+    return MakeNearPowerOfTen(k, controlWord);
+}
 
 // |m| rounded to a double's 53 bits, to nearest with ties to even, as FILD and FST m64 (or the SSE
 // conversion) round it; m != 0.
