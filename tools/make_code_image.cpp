@@ -6,6 +6,7 @@
 // record and the calling convention are the program's own; the source checks both when compiled.
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ private:
 };
 
 std::string TemplateText(const Template& t, const uint8_t* plain) {
+    if (t.code < plain) {
+        std::fprintf(stderr, "make_code_image: a template made before the routines\n");
+        std::exit(1);
+    }
     char s[160];
     std::snprintf(s, sizeof s, "{kPlain + %zu, %u, {{%u, %u}, {%u, %u}, {%u, %u}}, %u, %s, %u, %s}",
                   static_cast<size_t>(t.code - plain), t.size, t.sites[0].at, t.sites[0].width, t.sites[1].at,
@@ -81,6 +86,8 @@ int main(int argc, char** argv) {
     for (const Subsystem* subsystem : Subsystems())
         for (const EntryRow& row : subsystem->entries) entryAt.push_back(static_cast<unsigned>(EntryPoint(row) - gRoom));
     MakeEveryRoutine();
+    // The templates' bytes follow the routines' in the assembler's memory: only theirs are kept.
+    const size_t templatesFrom = Assembler().getSize();
     MakeEveryTemplate();
 
     std::vector<unsigned> routineAt, cellsBaseSites;
@@ -119,7 +126,8 @@ int main(int argc, char** argv) {
     out.numbers("constexpr uint16_t kEntryAt[]", entryAt);
     out.numbers("constexpr uint16_t kCellsBaseSites[]", cellsBaseSites);
     out.line("// Templates are copied in 16-byte pieces: 16 spare bytes follow the last one.");
-    out.bytes("alignas(64) constexpr uint8_t kPlain[]", a.bytes(), a.getSize(), 16);
+    const uint8_t* plain = a.bytes() + templatesFrom;
+    out.bytes("alignas(64) constexpr uint8_t kPlain[]", plain, a.getSize() - templatesFrom, 16);
     out.line("}  // namespace\n");
     out.line("const CodeImage kCodeImage{kRoom, kRoutineAt, kEntryAt, kCellsBaseSites, " +
              std::to_string(HostRoutineCount()) + "};\n");
@@ -128,7 +136,7 @@ int main(int argc, char** argv) {
     for (const StackMode mode : {StackMode::EightLevel, StackMode::Hp}) {
         out.line("    {");
         for (size_t op = 0; op < static_cast<size_t>(Op::Count); ++op)
-            out.line("        " + TemplateText(Variants(mode)[op], a.bytes()) + ",   // " + OperationOf(static_cast<Op>(op)).name);
+            out.line("        " + TemplateText(Variants(mode)[op], plain) + ",   // " + OperationOf(static_cast<Op>(op)).name);
         out.line("    },");
     }
     out.line("};");
