@@ -25,7 +25,6 @@ ScaledLiteral ScaleLiteralOnTheUnit(int64_t mantissa, int32_t exponent10, uint16
 // The same without the table of powers (the tests hold the two to the same bits).
 ScaledLiteral ScaleLiteralDirectly(int64_t mantissa, int32_t exponent10, uint16_t controlWord);
 
-
 // X rounded to the narrower formats under the control word's rounding.
 float RoundToSingle(const Extended& x, uint16_t controlWord);
 double RoundToDouble(const Extended& x, uint16_t controlWord);
