@@ -47,7 +47,7 @@ bool gPendingCr = false;
 // for the compiler, ended by a NUL in place of its line end. A line longer than the buffer makes
 // it grow; mremap moves the pages, so a long line is never copied. A file on standard input has
 // the buffer made as large as what is left of it, up to kInFileCapacity, at once, and read in one
-// piece: a 190 KB line comes 80-90 us sooner here than through three reads and two growths. (The
+// piece: a 190 KB line comes 20-40 us sooner here than through three reads and two growths. (The
 // bound keeps what a file of short lines makes resident near what a pipe's lines do.)
 constexpr size_t kInFirstCapacity = 64 * 1024;
 constexpr size_t kInFileCapacity = 256 * 1024;
