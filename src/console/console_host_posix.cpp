@@ -134,8 +134,6 @@ void WriteBatch() {
     gOutSize = 0;
 }
 
-// What is left of a file on standard input and the NUL after it, in whole pages, between the
-// first capacity and kInFileCapacity; the first capacity for anything else.
 // What is left unread of a file on standard input; 0 for anything else.
 size_t FileLeft() {
     struct stat file;
@@ -147,13 +145,15 @@ size_t FileLeft() {
 constexpr size_t kPage = 4096;
 size_t PageRound(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
 
+// What is left of a file on standard input and the NUL after it, in whole pages, between the
+// first capacity and kInFileCapacity; the first capacity for anything else.
 size_t FirstInputCapacity() {
     return std::clamp(PageRound(FileLeft() + 1), kInFirstCapacity, kInFileCapacity);
 }
 
 // Room after the unread bytes: they move to the front, or the buffer grows (to twice its size, or
-// to hold what is left of a file, or by less where that much address space is refused). One byte always stays free for the NUL of a
-// last line without LF.
+// to hold what is left of a file, or by less where that much address space is refused). One byte
+// always stays free for the NUL of a last line without LF.
 bool MakeRoomForInput() {
     if (gInPos == gInEnd) {
         gInPos = gInEnd = 0;
@@ -296,13 +296,6 @@ uint64_t CarriageReturns(uint64_t bytes) {
     return (x - kByteOnes) & ~x & kByteHighBits;
 }
 
-// Whether a text must be transcoded for output: as for input, but once the codeset is known it
-// needs no look (under UTF-8 the pass copies ASCII unchanged, and takes the CRs out on the way).
-bool OutputTranscodes(const uint8_t* bytes, size_t count) {
-    if (gCodeset != Codeset::NotYetRead) return gCodeset == Codeset::Utf8;
-    return TranscodeUtf8(bytes, count);
-}
-
 // A CR at in[i - 1]: a pair's CR is left out (its LF stands for both), a lone one is kept, and
 // one that ends the chunk waits for the next. Returns where the output goes on.
 char* CarriageReturn(const uint8_t* in, size_t i, size_t count, bool& pendingCr, char* o) {
@@ -427,6 +420,11 @@ bool Utf8Locale() {
     return gCodeset == Codeset::Utf8;
 }
 
+bool Utf8Output(const uint8_t* bytes, size_t count) {
+    if (gCodeset != Codeset::NotYetRead) return gCodeset == Codeset::Utf8;
+    return TranscodeUtf8(bytes, count);
+}
+
 namespace {
 
 // `count` bytes just put after the batch join it.
@@ -437,7 +435,7 @@ void Commit(size_t count) {
 
 // Any text, in pieces as the batch has room: transcoded when it must be, each CR LF as LF.
 void WriteTranslated(const uint8_t* bytes, size_t count) {
-    const bool utf8 = OutputTranscodes(bytes, count);
+    const bool utf8 = Utf8Output(bytes, count);
     while (count > 0) {
         if (kOutCapacity - gOutSize < 4 * 1024) WriteBatch();
         const size_t room = kOutCapacity - gOutSize - 1;

@@ -10,6 +10,9 @@ namespace zuq::console {
 
 bool StdoutIsTerminal();
 bool Utf8Locale();
+// Whether output text is to be taken as UTF-8: the locale's codeset, read no sooner than a byte
+// beyond ASCII comes (ASCII is the same bytes under every codeset); once read, without a look.
+bool Utf8Output(const uint8_t* bytes, size_t count);
 void OpenTerminal();   // once, when standard output is a terminal
 // Appends bytes to the output batch as they are: terminal sequences and UTF-8 glyphs.
 void WriteRaw(std::string_view bytes);

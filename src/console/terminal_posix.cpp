@@ -231,9 +231,7 @@ void NoteBracketedPaste(bool on) {
 void FollowOutput(const char* bytes, size_t count) {
     if (!gScreen) return;
     if (Resizes() != gResizesSeen) TakeScreenSize();
-    // The locale counts only for bytes beyond ASCII: it is read no sooner than they come.
-    const bool beyondAscii = std::any_of(bytes, bytes + count, [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
-    gCursorAt.follow(bytes, count, beyondAscii && Utf8Locale());
+    gCursorAt.follow(bytes, count, Utf8Output(reinterpret_cast<const uint8_t*>(bytes), count));
 }
 
 bool CursorPosition(int& col, int& row) {
