@@ -6,6 +6,7 @@
 #include "compiler/errors.h"
 #include "compiler/keyword_table.h"
 #include "compiler/number_literal.h"
+#include "console/console_host.h"
 #include "engine/x87_workbench.h"
 
 namespace zuq {
@@ -164,7 +165,15 @@ void MakeLineCompilerOps() {
                 break;
             case Start::Digit:   // 1/X, 10^X, 2^X
             case Start::Letter: keyword(); break;
-            default: ReportError(Error::BadOperator, p, p + 1); return TakeReportedError();
+            default:
+                // A part of a long line ends with console::kPartEnd, after a blank; the same
+                // byte typed is a bad operator.
+                if (uint8_t* next = *p == console::kPartEnd ? console::ReadMoreOfLine(p) : nullptr) {
+                    p = next;
+                    break;
+                }
+                ReportError(Error::BadOperator, p, p + 1);
+                return TakeReportedError();
         }
         if (!p) return TakeReportedError();
     }

@@ -9,9 +9,11 @@
 namespace zuq {
 
 // Appends the code of the NUL-terminated line at `text` to `code`, then the final return, and
-// returns Error::None. On the first bad token it reports the error (its message and text in the
-// Output Buffer) and returns its number; that line's code must not run. String parameters are
-// decoded in place, so the text is modified.
+// returns Error::None. A line that the console gives in parts goes on with each part it asks
+// for (console::ReadMoreOfLine) where the one before ends. On the first bad token it reports the
+// error (its message and text in the Output Buffer) and returns its number; that line's code
+// must not run, and its parts after it are not asked for. String parameters are decoded in
+// place, so the text is modified.
 Error CompileLine(uint8_t* text, CodeBuffer& code);
 
 // Makes the operations the compiler emits itself (number literals, the four operators, the return)

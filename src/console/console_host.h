@@ -47,6 +47,14 @@ void FlushPending();
 // there (history, Tab completion of `completions`); the line that comes back is exactly what was
 // typed.
 uint8_t* ReadLine(std::string_view prompt);
+// A line longer than the console's buffer may come in parts: ReadLine gives the first, this the
+// next. Every part but the last ends with a blank and kPartEnd after it, so that no token is
+// split and every reader of a token stops where it would stop in the whole line; the last ends
+// as a whole line does. Asked with the position of a kPartEnd: the next part where it ends the
+// part given last, null otherwise (the byte is the line's own). A part stays until the next one
+// is asked for; ReadLine drops what is left of a line not read to its end.
+inline constexpr uint8_t kPartEnd = 0x01;
+uint8_t* ReadMoreOfLine(const uint8_t* at);
 void SetCompletions(const std::string* words, size_t count);
 
 // The command line as the platform gives it: the text after the program name, as one expression

@@ -44,17 +44,22 @@ size_t gOutSize = 0;
 bool gPendingCr = false;
 
 // Input: read in large pieces into one buffer, where each line is cut out with memchr and left
-// for the compiler, ended by a NUL in place of its line end. A line longer than the buffer makes
-// it grow; mremap moves the pages, so a long line is never copied. A file on standard input has
-// the buffer made as large as what is left of it, up to kInFileCapacity, at once, and read in one
-// piece: a 190 KB line comes 20-40 us sooner here than through three reads and two growths. (The
-// bound keeps what a file of short lines makes resident near what a pipe's lines do.)
+// for the compiler, ended by a NUL in place of its line end. A line longer than the buffer goes
+// to the compiler in parts (ReadMoreOfLine), each ending after a blank, so that the buffer keeps
+// its size: every page of new memory costs about 2 us here, and a 190 KB line read whole made 47
+// of them. A line whose text holds a quote (a quoted text may hold blanks) makes the buffer grow
+// instead; mremap moves the pages, so it is never copied.
 constexpr size_t kInFirstCapacity = 64 * 1024;
-constexpr size_t kInFileCapacity = 256 * 1024;
 constexpr size_t kInKeep = 1 << 20;   // more than this is given back after the line
 char* gIn = nullptr;
 size_t gInCapacity = 0, gInPos = 0, gInEnd = 0;
 bool gInputEnded = false;
+// A part of a line is out, ending at gPartEnd; the byte at gCutAt, after its blank, gave its
+// place to the end mark (the same place unless transcoding shortened the part).
+bool gLineInParts = false;
+const char* gPartEnd = nullptr;
+size_t gCutAt = 0;
+char gCutByte = 0;
 // No byte beyond ASCII among the unread bytes: their lines need no look of their own. Learnt as
 // each piece is read, which costs less than a look at each line.
 bool gInAscii = true;
@@ -145,12 +150,6 @@ size_t FileLeft() {
 constexpr size_t kPage = 4096;
 size_t PageRound(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
 
-// What is left of a file on standard input and the NUL after it, in whole pages, between the
-// first capacity and kInFileCapacity; the first capacity for anything else.
-size_t FirstInputCapacity() {
-    return std::clamp(PageRound(FileLeft() + 1), kInFirstCapacity, kInFileCapacity);
-}
-
 // Room after the unread bytes: they move to the front, or the buffer grows (to twice its size, or
 // to hold what is left of a file, or by less where that much address space is refused). One byte
 // always stays free for the NUL of a last line without LF.
@@ -167,17 +166,14 @@ bool MakeRoomForInput() {
         return true;
     }
     if (!gIn) {
-        for (const size_t capacity : {FirstInputCapacity(), kInFirstCapacity}) {
-            void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) continue;
-            gIn = static_cast<char*>(p);
-            gInCapacity = capacity;
-            return true;
-        }
-        return false;
+        void* p = ::mmap(nullptr, kInFirstCapacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        gIn = static_cast<char*>(p);
+        gInCapacity = kInFirstCapacity;
+        return true;
     }
-    // A line longer than the buffer, from a file: room for the rest of the file at once, when
-    // that is more than twice the buffer.
+    // A line longer than the buffer that cannot go in parts, from a file: room for the rest of
+    // the file at once, when that is more than twice the buffer.
     const size_t whole = PageRound(gInEnd + FileLeft() + 1);
     const size_t rest = whole > gInCapacity ? whole - gInCapacity : 0;
     for (const size_t more : {std::max(rest, gInCapacity), gInCapacity, gInCapacity / 4, kInFirstCapacity}) {
@@ -243,20 +239,63 @@ bool FillInput() {
     return reinterpret_cast<uint8_t*>(line);
 }
 
-// A line not wholly read yet: more input is read until its LF comes, or the input ends.
-// `searched`: bytes after gInPos known to hold no LF.
+// The unread bytes, which fill the buffer and hold no LF, as a part of their line: up to and
+// including their last blank, then kPartEnd, in code page 850 (a character never spans a
+// blank). Null where the bytes hold no blank, or a quote before it.
+uint8_t* CutPart() {
+    char* line = gIn + gInPos;
+    size_t length = gInEnd - gInPos;
+    while (length > 0 && line[length - 1] != ' ' && line[length - 1] != '\t') --length;
+    if (length == 0 || std::memchr(line, '"', length) || std::memchr(line, '\'', length)) return nullptr;
+    gInPos += length;
+    gCutAt = gInPos;
+    gCutByte = gIn[gCutAt];   // the buffer always has a byte free after the unread ones
+    gLineInParts = true;
+    if (!gInAscii && TranscodeUtf8(reinterpret_cast<const uint8_t*>(line), length))
+        length = cp850::Utf8ToCp850(line, length);
+    line[length] = static_cast<char>(kPartEnd);
+    gPartEnd = line + length;
+    return reinterpret_cast<uint8_t*>(line);
+}
+
+// A line not wholly read yet: more input is read until its LF comes, or the input ends; where
+// the buffer fills first, its part so far goes on its own. `searched`: bytes after gInPos known
+// to hold no LF.
 [[gnu::noinline]] uint8_t* ReadRestOfLine(size_t searched) {
     for (;;) {
         const size_t unsearched = gInEnd - gInPos - searched;
         const auto* lf = unsearched ? static_cast<const char*>(std::memchr(gIn + gInPos + searched, '\n', unsearched)) : nullptr;
         if (lf) return CutLine(size_t(lf - gIn));
         searched = gInEnd - gInPos;
+        if (gInPos == 0 && gInEnd + 1 == gInCapacity)
+            if (uint8_t* part = CutPart()) return part;
         if (!FillInput()) return gInPos == gInEnd ? nullptr : CutLine(gInEnd);
+    }
+}
+
+// The part's end mark gives the byte it stood in for back.
+void ResumeLine() {
+    gIn[gCutAt] = gCutByte;
+    gLineInParts = false;
+}
+
+// A line left before its last part (an error, EXIT): the rest of it is read and dropped.
+[[gnu::noinline]] void SkipRestOfLine() {
+    ResumeLine();
+    for (;;) {
+        const auto* lf = static_cast<const char*>(std::memchr(gIn + gInPos, '\n', gInEnd - gInPos));
+        if (lf) {
+            gInPos = size_t(lf - gIn) + 1;
+            return;
+        }
+        gInPos = gInEnd;
+        if (!FillInput()) return;
     }
 }
 
 // Most lines are in the buffer already: one search finds their end.
 uint8_t* ReadStreamLine() {
+    if (gLineInParts) [[unlikely]] SkipRestOfLine();
     ShrinkInput();
     const size_t unread = gInEnd - gInPos;
     const auto* lf = unread ? static_cast<const char*>(std::memchr(gIn + gInPos, '\n', unread)) : nullptr;
@@ -550,6 +589,15 @@ uint8_t* ReadLine(std::string_view prompt) {
     return ReadStreamLine();
 }
 
+uint8_t* ReadMoreOfLine(const uint8_t* at) {
+    if (!gLineInParts || at != reinterpret_cast<const uint8_t*>(gPartEnd)) return nullptr;
+    ResumeLine();
+    const size_t unread = gInEnd - gInPos;
+    const auto* lf = unread ? static_cast<const char*>(std::memchr(gIn + gInPos, '\n', unread)) : nullptr;
+    if (lf) return CutLine(size_t(lf - gIn));
+    return ReadRestOfLine(unread);
+}
+
 // The arguments joined with single blanks are the expression; one by one they are the options.
 CommandLine ReadCommandLine(int argc, char** argv) {
     CommandLine line;
@@ -584,6 +632,7 @@ bool ReadLinesFrom(const std::string& path, int& error) {
         ::close(fd);
         gInPos = gInEnd = 0;
         gInAscii = true;
+        gLineInParts = false;
     }
     gInputEnded = false;
     gStdinIsTerminal = ::isatty(STDIN_FILENO) == 1;

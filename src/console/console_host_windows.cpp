@@ -131,6 +131,8 @@ uint8_t* ReadLine(std::string_view prompt) {
     }
 }
 
+uint8_t* ReadMoreOfLine(const uint8_t*) { return nullptr; }   // lines come whole
+
 void SetCompletions(const std::string*, size_t) {}   // the console's own line editing
 
 CommandLine ReadCommandLine(int, char**) { return {AfterProgramName(GetCommandLineA()), {}}; }

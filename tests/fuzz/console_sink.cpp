@@ -14,6 +14,7 @@ void Write(const uint8_t*, size_t) {}
 void WriteLineEnd() {}
 void FlushPending() {}
 uint8_t* ReadLine(std::string_view) { return nullptr; }
+uint8_t* ReadMoreOfLine(const uint8_t*) { return nullptr; }
 void SetCompletions(const std::string*, size_t) {}
 CommandLine ReadCommandLine(int, char**) { return {}; }
 void InputToCp850(std::string&) {}
