@@ -77,8 +77,10 @@ struct NumberFormat {
 static_assert(sizeof(NumberFormat) == 4);
 
 // Fields used by fragments come first, within 128 bytes of the base, so that their operands
-// take one displacement byte.
+// take one displacement byte; ScratchCell, which every number literal goes through, at the base
+// itself, where they take none (a line of numbers is that much shorter).
 struct alignas(64) Cells {
+    alignas(16) uint8_t scratch[16] = {};   // ScratchCell: literal loads and temporaries
     uint8_t modeFlags = 0;
     uint8_t outFlags = 0;
     uint16_t stickyFault = 0;            // saved SF and C1 once the stack display has seen a fault
@@ -86,7 +88,6 @@ struct alignas(64) Cells {
     int16_t intOne = 1;
     int16_t intTwo = 2;
     uint32_t currentColour = 0;          // attribute given to every character appended now
-    alignas(16) uint8_t scratch[16] = {};   // ScratchCell: literal loads and temporaries
     alignas(16) uint8_t lastX[16] = {};     // LASTx, 80-bit, +0 at start-up
 
     // Constants prepared at start-up, and the angle unit.
@@ -122,6 +123,7 @@ struct alignas(64) Cells {
     X87Image x87;                        // the calculator's x87 state whenever C++ may use the unit
 };
 
+static_assert(offsetof(Cells, scratch) == 0, "literal loads address ScratchCell without a displacement");
 static_assert(offsetof(Cells, routines) + 8 * (static_cast<size_t>(Routine::RotateStack) + 1) <= 128,
               "the cells and routines most fragments use must stay within a one-byte displacement");
 

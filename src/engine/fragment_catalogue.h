@@ -57,7 +57,7 @@ inline const Template& TemplateOf(Op op, StackMode mode) {
 
 // The longest template (MakeTemplates aborts on a longer one): the code buffer keeps this much
 // room free before each token.
-inline constexpr size_t kLongestTemplate = 46;
+inline constexpr size_t kLongestTemplate = 47;
 inline constexpr size_t LongestTemplate() { return kLongestTemplate; }
 
 }  // namespace zuq

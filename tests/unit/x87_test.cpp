@@ -111,7 +111,7 @@ constexpr uint32_t kValues[FragmentAsm::kMaxSites] = {0x12345678, 0x9ABCDEF0, 0x
 void ControlField(A& a, uint16_t mask, const uint32_t* v) {
     a.fnstcw(a.word[a.cell(&Cells::scratch)]);
     a.and_(a.word[a.cell(&Cells::scratch)], static_cast<int16_t>(~mask));
-    a.db(0x66), a.db(0x81), a.db(0x4B), a.db(static_cast<uint8_t>(CellOffset(&Cells::scratch)));
+    a.db(0x66), a.db(0x81), a.db(0x0B);   // or word [rbx], imm16: ScratchCell is at the base
     a.dw(static_cast<uint16_t>(v[0]));
     a.fldcw(a.word[a.cell(&Cells::scratch)]);
 }
