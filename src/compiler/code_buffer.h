@@ -89,12 +89,13 @@ public:
             std::memcpy(at + site, &value, sizeof value);
             at += size;
         }
-        // An operation without patch sites that is not HPSTACK (an operator's).
-        void emitPlain(Op op) {
-            const Template& t = variants[static_cast<size_t>(op)];
-            assert(t.code && t.siteCount == 0 && op != Op::HpStack);
-            const size_t size = t.size;
-            CopyCode(at, t.code, size);
+        // One of the four operators. They have one size in each stack mode (a test holds them to
+        // it), taken from `+`'s template: where the next token's code goes must not wait for the
+        // text to tell which operator this is; only the bytes stored do.
+        void emitOperator(Op op) {
+            const size_t size = variants[static_cast<size_t>(Op::Add)].size;
+            assert(variants[static_cast<size_t>(op)].size == size && variants[static_cast<size_t>(op)].siteCount == 0);
+            CopyCode(at, variants[static_cast<size_t>(op)].code, size);
             at += size;
         }
     };

@@ -140,7 +140,7 @@ void MakeLineCompilerOps() {
             // An operator after one blank ("12 +") in the same turn of the loop, which saves its
             // tests of room and of the token's start; otherwise the loop skips the blanks.
             if (*p == ' ' && kStart[p[1]] == Start::Operator) {
-                out.emitPlain(OperatorOp(p[1]));
+                out.emitOperator(OperatorOp(p[1]));
                 p += 2;
                 if (*p == ' ') [[likely]] ++p;
             }
@@ -151,7 +151,7 @@ void MakeLineCompilerOps() {
         } else if (start == Start::Operator) {
             // The usual blank after it, by a test: where the next token starts must not wait for
             // a load (as it would with the test's outcome added in), only the prediction does.
-            out.emitPlain(OperatorOp(*p));
+            out.emitOperator(OperatorOp(*p));
             if (*++p == ' ') [[likely]] ++p;
         } else switch (start) {
             case Start::End:

@@ -46,5 +46,17 @@ TEST_F(X87Test, QuickWaysMakeTheGeneralCode) {
     Code().beginLine(CurrentStackMode());
 }
 
+// The loop takes every operator's size from `+`'s template, and the code after an operator
+// goes where that size says.
+TEST_F(X87Test, OperatorsAlike) {
+    for (StackMode mode : {StackMode::EightLevel, StackMode::Hp}) {
+        const size_t size = TemplateOf(Op::Add, mode).size;
+        for (Op op : {Op::Subtract, Op::Multiply, Op::Divide}) {
+            EXPECT_EQ(TemplateOf(op, mode).size, size) << OperationOf(op).name;
+            EXPECT_EQ(TemplateOf(op, mode).siteCount, 0) << OperationOf(op).name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zuq::test
