@@ -64,7 +64,8 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
 // Each of these compiles the token at `p` and returns the text after it, or null once it has
 // reported an error (which CompileLine then hands on).
 [[gnu::always_inline]] inline uint8_t* CompileNumber(uint8_t* p, Emitter& out) {
-    const Literal lit = ReadNumberLiteral(p);
+    Literal lit;
+    if (!ReadShortDecimalAtOnce(p, lit)) lit = ReadNumberLiteral(p);
     if (lit.cls == LiteralClass::Invalid) return ReportError(Error::BadNumber, p, *lit.end ? lit.end + 1 : lit.end), nullptr;
     if (!EndsToken(*lit.end)) return ReportError(Error::BadNumber, p, lit.end + 1), nullptr;
     EmitLiteral(out, lit);

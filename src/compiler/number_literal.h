@@ -101,4 +101,45 @@ inline bool ReadShortIntegerAtOnce(const uint8_t* p, uint32_t& value, const uint
     return true;
 }
 
+// A plain decimal with a point, such as 2.345, 0.5 or 86.79, of up to six digits, read with the
+// character after it in one 8-byte load: what ReadNumberLiteral gives for it. False where it
+// cannot tell (the eight bytes would reach into the next page, or hold no end after the point)
+// and for anything else: ReadNumberLiteral then decides.
+inline bool ReadShortDecimalAtOnce(const uint8_t* p, Literal& lit) {
+    constexpr uintptr_t kPage = 4096;
+    if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) > kPage - 8) return false;
+    constexpr uint64_t kBytes = 0x0101010101010101;
+    auto notDigits = [](uint64_t x) {   // exact up to the first byte that is not a digit
+        const uint64_t t = x - 0x30 * kBytes;
+        return (t | (t + 0x76 * kBytes)) & 0x80 * kBytes;
+    };
+    uint64_t x = LoadWithinPage(p);
+    const uint64_t first = notDigits(x);
+    const unsigned point = first ? static_cast<unsigned>(std::countr_zero(first)) / 8 : 8;
+    // Digits before the point, not led by a 0 unless it is the only one (octal otherwise).
+    if (point == 0 || point > 6 || p[point] != '.' || (p[0] == '0' && point != 1)) return false;
+    // The point read as a 0, which makes the bytes after it exact up to the next that is not a
+    // digit: the literal's end, which must end the token.
+    x += uint64_t{'0' - '.'} << (8 * point);
+    const uint64_t after = notDigits(x) >> (8 * (point + 1));
+    if (after == 0) return false;
+    const unsigned end = point + 1 + static_cast<unsigned>(std::countr_zero(after)) / 8;
+    if (!EndsToken(p[end])) return false;
+    // The digits without the point, summed as the short integers are.
+    const uint64_t t = x - 0x30 * kBytes;
+    const uint64_t below = (uint64_t{1} << (8 * point)) - 1;
+    uint64_t d = (t & below) | ((t >> 8) & ~below);
+    const unsigned digits = end - 1;
+    d <<= 64 - 8 * digits;
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFF;
+    const int32_t afterPoint = static_cast<int32_t>(end - point - 1);
+    lit.integer = static_cast<int64_t>(d);
+    lit.exponent10 = -afterPoint;
+    lit.cls = afterPoint ? LiteralClass::Double : IntegerClass(d);
+    lit.end = p + end;
+    return true;
+}
+
 }  // namespace zuq

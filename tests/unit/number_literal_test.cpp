@@ -138,6 +138,12 @@ TEST(NumberLiteralTest, PlainDecimalsAsTheGeneralWay) {
         const auto* p = reinterpret_cast<const uint8_t*>(text.c_str());
         const Literal quick = ReadNumberLiteral(p), general = ReadAnyNumberLiteral(p);
         ASSERT_EQ(static_cast<int>(quick.cls), static_cast<int>(general.cls)) << text;
+        if (Literal once; ReadShortDecimalAtOnce(p, once)) {
+            ASSERT_EQ(static_cast<int>(once.cls), static_cast<int>(general.cls)) << text;
+            ASSERT_EQ(once.integer, general.integer) << text;
+            ASSERT_EQ(once.exponent10, general.exponent10) << text;
+            ASSERT_EQ(once.end, general.end) << text;
+        }
         if (quick.cls == LiteralClass::Invalid) continue;
         ASSERT_EQ(quick.integer, general.integer) << text;
         ASSERT_EQ(quick.exponent10, general.exponent10) << text;
@@ -231,6 +237,38 @@ TEST(NumberLiteralTest, ShortIntegersAtOnceAsOneByOne) {
             if (one && lit.end - p <= 7 && fits) {
                 EXPECT_TRUE(once);
             }
+        }
+    }
+}
+
+// The one-load reading of decimals gives the general reading's literal wherever it answers,
+// answers for every decimal with a point of up to six digits whose eight bytes lie in its page,
+// and reads nothing past them.
+TEST(NumberLiteralTest, ShortDecimalsAtOnceAsTheGeneralWay) {
+    PageBeforeAGap gap;
+    ASSERT_TRUE(gap.ok());
+    const char* texts[] = {"2.345", "0.5", "86.798 SQRT", "17.", "1.", "0.", "123456.", "12345.6", "1.23456",
+                           "1.234567", "123.4567", "1234567.", "0.00001", "9.99999\t", "3.5\"x", "00.5", "0.5.",
+                           "1.5E3", "1.5e", "1..5", "1.5x", "1.5:", "-1.5", ".5", "1.5/", "5", "12 +", "0x1.5",
+                           "07.5", "1.\x80", "2.5\x01", "4.\xFF", "3.0 ", "10.000"};
+    for (const char* text : texts) {
+        for (size_t slack = 0; slack < 12; ++slack) {
+            SCOPED_TRACE(std::string(text) + " with " + std::to_string(slack) + " bytes before the gap");
+            const uint8_t* p = gap.place(text, slack);
+            const Literal general = ReadAnyNumberLiteral(p);
+            Literal once;
+            if (ReadShortDecimalAtOnce(p, once)) {
+                EXPECT_EQ(static_cast<int>(once.cls), static_cast<int>(general.cls));
+                EXPECT_EQ(once.integer, general.integer);
+                EXPECT_EQ(once.exponent10, general.exponent10);
+                EXPECT_EQ(once.end, general.end);
+            }
+            const std::string token(text, std::strcspn(text, " \t\""));
+            const bool plain = token.find('.') != std::string::npos && token.find_first_not_of("0123456789.") == std::string::npos &&
+                               token.find('.') == token.rfind('.') && token[0] != '.' &&
+                               (token[0] != '0' || token[1] == '.');
+            const bool fits = (reinterpret_cast<uintptr_t>(p) & (PageBeforeAGap::kPage - 1)) <= PageBeforeAGap::kPage - 8;
+            if (plain && token.size() <= 7 && fits) EXPECT_TRUE(ReadShortDecimalAtOnce(p, once));
         }
     }
 }
