@@ -33,5 +33,8 @@ export ZUQ_TEST_PLATFORM=windows
 export ZUQ_TEST_COMMAND="$wine64 $here/build-windows/run_command_line.exe"
 export ZUQ_TEST_PROGRAM="\"Z:${here//\//\\}\\build-windows\\zuq.exe\""
 export ZUQ_TEST_DIRECT="$wine64 $here/build-windows/zuq.exe"
-ctest --test-dir build -L e2e --output-on-failure --no-tests=error -j"$jobs" --timeout 900
-ctest --test-dir build -R '^WindowsConsole\.' --output-on-failure --no-tests=error -j"$jobs" --timeout 300
+# Under load, Wine's own loader now and then fails an assertion as a process ends ("Inconsistency
+# detected by ld.so: dl-fini.c"), after the program has written all it had to: a test that fails
+# runs once more, and fails only if it fails again.
+ctest --test-dir build -L e2e --output-on-failure --no-tests=error -j"$jobs" --timeout 900 --repeat until-pass:2
+ctest --test-dir build -R '^WindowsConsole\.' --output-on-failure --no-tests=error -j"$jobs" --timeout 300 --repeat until-pass:2
