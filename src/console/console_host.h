@@ -40,12 +40,12 @@ void WriteLineEnd();
 // Hands every batched byte to the file descriptor now.
 void FlushPending();
 
-// Writes `prompt` and reads one line from standard input, whatever its length: code page 850,
-// without its LF or CR LF ending, NUL-terminated, in the console's own storage, where it may be
-// changed and stays until the next ReadLine. Null at end of input. Pending output is flushed
-// before the read could block. When standard input and output are a terminal the line is edited
-// there (history, Tab completion of `completions`); the line that comes back is exactly what was
-// typed.
+// Writes `prompt` and reads one line from standard input, whatever its length (a long one in
+// parts, below): code page 850, without its LF or CR LF ending, NUL-terminated, in the console's
+// own storage, where it may be changed and stays until the next ReadLine. Null at end of input.
+// Pending output is flushed before the read could block. When standard input and output are a
+// terminal the line is edited there (history, Tab completion of `completions`); the line that
+// comes back is exactly what was typed.
 uint8_t* ReadLine(std::string_view prompt);
 // A line longer than the console's buffer may come in parts: ReadLine gives the first, this the
 // next. Every part but the last ends with a blank and kPartEnd after it, so that no token is
