@@ -64,8 +64,7 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
 // Each of these compiles the token at `p` and returns the text after it, or null once it has
 // reported an error (which CompileLine then hands on).
 [[gnu::always_inline]] inline uint8_t* CompileNumber(uint8_t* p, Emitter& out) {
-    Literal lit;
-    if (!ReadShortDecimalAtOnce(p, lit)) lit = ReadNumberLiteral(p);
+    const Literal lit = ReadNumberLiteral(p);
     if (lit.cls == LiteralClass::Invalid) return ReportError(Error::BadNumber, p, *lit.end ? lit.end + 1 : lit.end), nullptr;
     if (!EndsToken(*lit.end)) return ReportError(Error::BadNumber, p, lit.end + 1), nullptr;
     EmitLiteral(out, lit);
@@ -145,6 +144,12 @@ void MakeLineCompilerOps() {
                 p += 2;
                 if (*p == ' ') [[likely]] ++p;
             }
+            continue;
+        }
+        // Then a short decimal such as 2.345, read at once too (no keyword has a point second).
+        if (Literal lit; start == Start::Digit && ReadShortDecimalAtOnce(p, lit)) {
+            EmitLiteral(out, lit);
+            p = const_cast<uint8_t*>(lit.end);
             continue;
         }
         if (start == Start::Digit && !DigitStartsKeyword(p)) {
