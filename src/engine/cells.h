@@ -107,9 +107,13 @@ struct alignas(64) Cells {
     uint16_t defaultControlWord = kDefaultControlWord;  // what C++ code runs with
     // The state switch's own cells (routines.cpp).
     uint8_t shapeKnown = 0;              // the line began on its stack mode's own shape
+    // Between lines: the calculator's registers are still in the x87 unit, and the image holds
+    // only its words, tags and X (SpillState puts the rest there).
+    uint8_t stateInUnit = 0;
     uint16_t unitStatus = 0;             // the status word read back after a restore
     float roundedUp = 0;                 // the store that sets C1 again goes here
-    double roundsUpAsSingle = 1.0 + 3.0 / (1 << 25);   // rounds up to a float, to nearest
+    // By the rounding control (nearest, down, up): rounds away from zero to a float, which sets C1.
+    double roundsUpAsSingle[3] = {1.0 + 3.0 / (1 << 25), -(1.0 + 3.0 / (1 << 25)), 1.0 + 3.0 / (1 << 25)};
     uint8_t alphaReg[kAlphaRegBytes] = {};
     // The prompt: CR LF "ZUQ", two mode characters, "P: "; HPSTACK switches the mode characters.
     uint8_t prompt[10] = {'\r', '\n', 'Z', 'U', 'Q', ':', ' ', 'P', ':', ' '};

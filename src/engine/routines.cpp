@@ -10,17 +10,22 @@ namespace zuq {
 namespace {
 
 const uint8_t* gLineEntry = nullptr;
+const uint8_t* gSpillEntry = nullptr;
 
-// The switch between the calculator's x87 state and C++'s. C++ runs on an empty unit with the
-// default control word; meanwhile the calculator's state is in gCells.x87, laid out as FXSAVE
-// lays it out (the display and the tests read it there): the status and control words, the
-// abridged tags and the valid registers in stack order. Other fields and empty registers' slots
-// are not kept.
+// The switch between the calculator's x87 state and C++'s. C++ code that may use the unit runs
+// on an empty one with the default control word; meanwhile the calculator's state is in
+// gCells.x87, laid out as FXSAVE lays it out (the display and the tests read it there): the
+// status and control words, the abridged tags and the valid registers in stack order. Other
+// fields and empty registers' slots are not kept. Between lines C++ uses no x87 (nothing it runs
+// then has an x87 instruction but the workbench's jobs, which spill first), so the registers
+// usually stay in the unit from one line to the next: a line of a few operations costs about
+// what its switch would.
 //
-// FXSAVE and FXRSTOR cost about 220 cycles a line; the switch takes them only where it must. It
-// saves with FNSTSW, FNSTCW and one FSTP m80 for each valid register, restores with FLD m80 and
-// FLDCW, and reads the status word back to see that it came back exact. FLD and FSTP m80 keep
-// every bit (NaN payloads, signalling NaNs, denormals) and raise nothing; FLD clears C1.
+// FXSAVE and FXRSTOR cost about 220 cycles a line; the switch takes them only where it must. A
+// line's end saves the words and X alone (SaveLineState); a restore from the image, where the
+// state went there, takes FLD m80 for each valid register and FLDCW, and reads the status word
+// back to see that it came back exact. FLD and FSTP m80 keep every bit (NaN payloads,
+// signalling NaNs, denormals) and raise nothing; FLD clears C1.
 constexpr size_t kLevelBytes = sizeof(X87Image::st[0]);
 
 Xbyak::RegExp Image(FragmentAsm& a, size_t field) { return a.cell(&Cells::x87, field); }
@@ -43,25 +48,6 @@ void CountLevels(FragmentAsm& a, Xbyak::Label& scattered) {
     a.test(a.edx, a.r8d);              // 2^d - 1 shares no bit with 2^d
     a.jnz(scattered, Xbyak::CodeGenerator::T_NEAR);
     a.bsf(a.edx, a.r8d);
-}
-
-// edx = d: ST(0) to ST(d-1) popped into the image's slots, X first. Clobbers r8.
-void StoreLevels(FragmentAsm& a) {
-    Xbyak::Label next, done;
-    a.shl(a.edx, 4);
-    a.jz(done);
-    a.xor_(a.r8d, a.r8d);
-    a.L(next);
-    a.fstp80(Level(a, a.r8));
-    a.add(a.r8d, kLevelBytes);
-    a.cmp(a.r8d, a.edx);
-    a.jne(next);
-    a.L(done);
-}
-
-// The same for four levels, known when the code is made (the HP stack's X to T): no loop.
-void StoreFourLevels(FragmentAsm& a) {
-    for (int i = 0; i < 4; ++i) a.fstp80(Image(a, offsetof(X87Image, st) + i * kLevelBytes));
 }
 
 // edx = d: the image's ST(d-1) to ST(0) pushed, X last. Keeps edx; clobbers r8. Four levels (the
@@ -180,24 +166,34 @@ void NoteShape(FragmentAsm& a, Xbyak::Label& scattered) {
     a.L(done);
 }
 
-// The end of a line: the status word read, then, where the shape follows from TOP (NoteShape),
-// the control word, the tags made from TOP and the levels popped into the image; otherwise (a
-// stack fault, a line that began on another shape, an 8-level TOP of 0: no value or eight)
-// SaveState.
+// The end of a line. Where the shape follows from TOP (NoteShape) and no stack fault is up, the
+// registers stay in the unit for the next line, and the image takes what C++ reads between
+// lines: the status and control words, the tags made from TOP and a copy of X (FLD ST(0) and
+// FSTP m80, which convert nothing and raise nothing, but clear C1). A C1 that was set comes back
+// by a float store that rounds away from zero under the line's rounding control; it raises the
+// inexact flag, so only where that flag is up already, and toward zero nothing rounds away. The
+// word is read back. Where it did not come back, and in every other case (a stack fault, a line
+// that began on another shape, an 8-level TOP of 0: no value or eight), SaveState takes the whole
+// state into the image.
 void SaveLineState(FragmentAsm& a) {
-    Xbyak::Label whole, eightLevel, left, done;
+    Xbyak::Label whole, c1Kept, eightLevel, shaped, c1Back, astray, done;
     const auto beyond = Xbyak::CodeGenerator::T_NEAR;   // past the quick way: a 32-bit jump
-    // ax = the status word, r8b = the tags: both into the image, with the control word.
-    auto words = [&] {
-        a.mov(a.word[IMAGE(statusWord)], a.ax);
-        a.fnstcw(a.word[IMAGE(controlWord)]);
-        a.mov(a.byte[IMAGE(abridgedTags)], a.r8b);
-    };
     a.fnstsw(a.ax);
+    a.fnstcw(a.word[IMAGE(controlWord)]);
     a.test(a.al, kStatusStackFault);
     a.jnz(whole, beyond);
     a.cmp(a.byte[a.cell(&Cells::shapeKnown)], 0);
     a.je(whole, beyond);
+    a.test(a.ah, kStatusC1 >> 8);
+    a.jz(c1Kept);
+    a.test(a.al, kStatusInexact);
+    a.jz(whole, beyond);
+    a.movzx(a.edx, a.word[IMAGE(controlWord)]);
+    a.shr(a.edx, kRoundingShift);
+    a.and_(a.edx, 3);                  // the rounding control
+    a.cmp(a.edx, 3);
+    a.je(whole, beyond);
+    a.L(c1Kept);
     a.movzx(a.ecx, a.ax);
     a.shr(a.ecx, 11);
     a.and_(a.ecx, 7);                  // TOP
@@ -205,20 +201,30 @@ void SaveLineState(FragmentAsm& a) {
     a.jz(eightLevel);
     a.mov(a.r8d, 0x0F);                // X to T, from TOP round the eight registers
     a.rol(a.r8b, a.cl);
-    words();
-    StoreFourLevels(a);
-    a.jmp(left);
+    a.jmp(shaped);
     a.L(eightLevel);
     a.test(a.ecx, a.ecx);
     a.jz(whole, beyond);
-    a.mov(a.edx, 8);
-    a.sub(a.edx, a.ecx);               // TOP = 8 - d: registers TOP to 7
-    a.mov(a.r8d, 0xFF);
+    a.mov(a.r8d, 0xFF);                // TOP = 8 - d: registers TOP to 7
     a.shl(a.r8d, a.cl);
-    words();
-    StoreLevels(a);
-    a.L(left);
-    LeaveUnitToCpp(a);
+    a.L(shaped);
+    a.mov(a.word[IMAGE(statusWord)], a.ax);
+    a.mov(a.byte[IMAGE(abridgedTags)], a.r8b);
+    a.fld(a.st0);
+    a.fstp80(IMAGE(st));
+    a.test(a.ah, kStatusC1 >> 8);
+    a.jz(c1Back);
+    a.fld(a.qword[a.cells + a.rdx * 8 + CellOffset(&Cells::roundsUpAsSingle)]);
+    a.fstp(a.dword[a.cell(&Cells::roundedUp)]);
+    a.L(c1Back);
+    a.fnstsw(a.word[a.cell(&Cells::unitStatus)]);
+    a.cmp(a.ax, a.word[a.cell(&Cells::unitStatus)]);
+    a.jne(astray);
+    a.mov(a.byte[a.cell(&Cells::stateInUnit)], 1);
+    a.jmp(done);
+    a.L(astray);                       // the whole state, with the word the line left
+    a.callRoutine(Routine::SaveState);
+    a.mov(a.word[IMAGE(statusWord)], a.ax);
     a.jmp(done);
     a.L(whole);
     a.callRoutine(Routine::SaveState);
@@ -262,6 +268,11 @@ void AssembleLineEntry(FragmentAsm& a) {
     a.loadCellsBase();
     a.mov(a.rax, a.arg0);
     NoteShape(a, whole);
+    // Registers the last line left in the unit are there already; while this line runs its state
+    // is its own (a C++ routine it calls switches it as usual).
+    a.cmp(a.byte[a.cell(&Cells::stateInUnit)], 0);
+    a.mov(a.byte[a.cell(&Cells::stateInUnit)], 0);
+    a.jne(restored);
     RestoreCounted(a, whole);
     a.L(restored);
     a.call(a.rax);
@@ -309,8 +320,23 @@ const RoutineRow kRoutines[] = {
     {Routine::RestoreState, RestoreState},
 };
 
-const EntryRow kEntries[] = {{&gLineEntry, AssembleLineEntry}};
+// SpillEntry: the registers a line left in the unit go into the image, and the unit to C++.
+void AssembleSpillEntry(FragmentAsm& a) {
+    Xbyak::Label done;
+    a.push(a.rbx);
+    a.loadCellsBase();
+    a.cmp(a.byte[a.cell(&Cells::stateInUnit)], 0);
+    a.je(done);
+    a.mov(a.byte[a.cell(&Cells::stateInUnit)], 0);
+    a.callRoutine(Routine::SaveState);
+    a.L(done);
+    a.pop(a.rbx);
+    a.ret();
+}
+
+const EntryRow kEntries[] = {{&gLineEntry, AssembleLineEntry}, {&gSpillEntry, AssembleSpillEntry}};
 const EntryRow& kLineEntry = kEntries[0];
+const EntryRow& kSpillEntry = kEntries[1];
 
 }  // namespace
 
@@ -320,5 +346,6 @@ extern constinit const Subsystem kHostCalls{{}, kRoutines, kEntries};
 // The entry is made at start-up (LineEntry), so a line's run asks nothing.
 void RunLine(const uint8_t* code) { Callable<void (*)(const uint8_t*)>(gLineEntry)(code); }
 const uint8_t* LineEntry() { return EntryPoint(kLineEntry); }
+void SpillStateNow() { Callable<void (*)()>(EntryPoint(kSpillEntry))(); }
 
 }  // namespace zuq

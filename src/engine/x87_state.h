@@ -1,10 +1,12 @@
 // The calculator's x87 state, laid out as FXSAVE stores it.
 //
-// Between lines, and while a C++ routine that may use the x87 runs, the calculator's registers,
-// TOP, tags, status and control words live in this image; C++ reads X and the fault state from
-// here and runs on an empty x87 unit with the default control word. The switch (routines.cpp)
-// keeps the fields below up to `st` and the slots of the valid registers; the rest, and the
-// slots of empty registers, hold whatever they last held.
+// While a C++ routine that may use the x87 runs, the calculator's registers, TOP, tags, status
+// and control words live in this image, and C++ runs on an empty x87 unit with the default
+// control word. Between lines the registers usually stay in the unit, and the image holds what
+// C++ reads then: the words, the tags and X (SpillState, routines.h, puts the rest there before
+// C++ uses the unit). The switch (routines.cpp) keeps the fields below up to `st` and the slots
+// of the valid registers; the rest, and the slots of empty registers, hold whatever they last
+// held.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@ namespace zuq {
 
 // x87 status word bits the calculator looks at.
 inline constexpr uint16_t kStatusInvalid = 0x0001;
+inline constexpr uint16_t kStatusInexact = 0x0020;
 inline constexpr uint16_t kStatusStackFault = 0x0040;
 inline constexpr uint16_t kStatusC1 = 0x0200;      // after a stack fault: 1 overflow, 0 underflow
 inline constexpr uint16_t kStackFaultBits = kStatusStackFault | kStatusC1;

@@ -188,7 +188,11 @@ const EntryRow kEntries[] = {
 const EntryRow &kScale = kEntries[0], &kPowerOfTen = kEntries[1], &kScaleByPower = kEntries[2],
                &kNarrow = kEntries[3], &kEngineering = kEntries[4], &kConstants = kEntries[5];
 
-void Run(const EntryRow& job, Job& record) { Callable<JobFn>(EntryPoint(job))(&record); }
+// Between lines the calculator's registers may still be in the unit: they go to the image first.
+void Run(const EntryRow& job, Job& record) {
+    SpillState();
+    Callable<JobFn>(EntryPoint(job))(&record);
+}
 
 Job NewJob(uint16_t controlWord) {
     Job job{};

@@ -1,9 +1,9 @@
 // x87 work done for the compiler and the display, away from the calculator's registers.
 //
-// C++ calls these routines on its own empty x87 unit. Each loads the calculator's control word
-// (from the saved image) for its arithmetic and puts the caller's back, so the rounding and
-// precision the user chose apply, and the calculator's values are never disturbed, however many
-// registers they fill.
+// C++ calls these routines on its own empty x87 unit (registers a line left in the unit go to
+// the image first: SpillState). Each loads the calculator's control word (from the saved image)
+// for its arithmetic and puts the caller's back, so the rounding and precision the user chose
+// apply, and the calculator's values are never disturbed, however many registers they fill.
 #pragma once
 
 #include <bit>

@@ -137,5 +137,17 @@ TEST(Stack, StackCarriesOverBetweenLines) {
     }
 }
 
+// Seven values carried from line to line while X is shown in every format between them, and a
+// line whose literal is scaled on the x87 at compile time: every value is still there.
+TEST(Stack, ValuesCarryOverWhateverTheDisplayDid) {
+    const char* const kBetween[] = {"FIX:3", "SCI:2", "ENG:2", "ALL", "HEX:3", "FMT:0", "1E-4000 DROP", "CLX 7"};
+    for (const char* between : kBetween) {
+        SCOPED_TRACE(between);
+        Session s = RunLines({"1 2 3 4 5 6 7", between, "1E-300 DROP + + + + + + ALL"});
+        ASSERT_EQ(s.replies.size(), 4u);
+        EXPECT_EQ(s.replies[2], "28\n");
+    }
+}
+
 }  // namespace
 }  // namespace zuq::test

@@ -11,6 +11,7 @@
 #include "driver/line_loop.h"
 #include "driver/start_up.h"
 #include "engine/cells.h"
+#include "engine/routines.h"
 #include "output/output_buffer.h"
 #include "tests/fuzz/console_sink.h"
 
@@ -26,6 +27,7 @@ void Reset() {
         return true;
     }();
     (void)started;
+    zuq::SpillState();   // the unit empty, as the cells put back say
     // The routines made so far stay: code is made once per process, templates keep calling them.
     const auto routines = std::to_array(zuq::gCells.routines);
     zuq::gCells = gFresh;

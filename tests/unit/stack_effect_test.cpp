@@ -135,6 +135,7 @@ struct Outcome {
 };
 
 Outcome RunAlone(const Executable& code, const std::vector<Bytes10>& stack, bool hp, uint32_t randomSource) {
+    SpillState();
     const Cells saved = gCells;
     LoadStack(stack);
     gCells.modeFlags = hp ? kHpStack : 0;
@@ -143,6 +144,7 @@ Outcome RunAlone(const Executable& code, const std::vector<Bytes10>& stack, bool
     gCalls.clear();
     gUnitAtEnd.controlWord = 0;   // FXSAVE never stores it: bit 6 reads as 1
     RunLine(code.code());
+    SpillState();   // the whole state the line's end left, in the image
     // RETURN ends the line itself, before the FXSAVE: the saved image is all there is.
     const X87Image& unit = gUnitAtEnd.controlWord ? gUnitAtEnd : gCells.x87;
     Outcome o{unit, gCells.x87, {}, (gCells.modeFlags & kHpStack) != 0, gCalls};

@@ -16,6 +16,7 @@
 #include "engine/code_maker.h"
 #include "engine/fragment_catalogue.h"
 #include "engine/routines.h"
+#include "engine/x87_workbench.h"
 #include "output/output_buffer.h"
 #include "x87_fixture.h"
 
@@ -145,11 +146,14 @@ Bytes CallingLine(Routine thunk, HostRoutine routine) {
     });
 }
 
-// Runs `code` as a line from `state` in a stack mode; the cells are put back afterwards.
+// Runs `code` as a line from `state` in a stack mode, and leaves the whole state it ends on in
+// the image (registers a line leaves in the unit go there too).
 void RunFrom(const X87Image& state, bool hp, const uint8_t* code, void (*entry)(const uint8_t*) = RunLine) {
+    SpillState();
     gCells.x87 = state;
     gCells.modeFlags = hp ? kHpStack : 0;
     entry(code);
+    SpillState();
 }
 
 class StateSwitch : public X87Test {
@@ -158,9 +162,13 @@ protected:
     // cells back never forgets one made meanwhile.
     void SetUp() override {
         MakeEveryRoutine();
+        SpillState();
         saved_ = gCells;
     }
-    void TearDown() override { gCells = saved_; }
+    void TearDown() override {
+        SpillState();
+        gCells = saved_;
+    }
     Cells saved_;
 };
 
@@ -175,9 +183,65 @@ TEST_F(StateSwitch, ALineRunsOnTheSavedStateAndSavesWhatItLeaves) {
             EXPECT_SAME_STATE(state, gSeen, what + ": the unit in the line");
             EXPECT_SAME_STATE(gSeen, gCells.x87, what + ": the image after it");
             EXPECT_EQ(gSeen.mxcsr, Mxcsr()) << what << ": MXCSR";
+            // Lines one after the other, on the registers the one before left in the unit, and
+            // after C++ has had the unit between them (the state then goes by the image).
+            SpillState();
+            gCells.x87 = state;
+            RunLine(line.code());
+            RunLine(line.code());
+            EXPECT_SAME_STATE(state, gSeen, what + ": the unit in the next line");
+            RoundToDouble(Extended{}, kDefaultControlWord);
+            EXPECT_EQ(gCells.stateInUnit, 0) << what << ": C++ on the unit";
+            RunLine(line.code());
+            EXPECT_SAME_STATE(state, gSeen, what + ": the unit in a line after C++ used it");
+            SpillState();
+            EXPECT_SAME_STATE(state, gCells.x87, what + ": the image after them");
             if (HasFailure()) return;
         }
     }
+}
+
+// The states a line usually ends on, in its mode's own shape (HP: X to T; 8-level: ST(0) to
+// ST(d-1) with TOP = 8 - d), with every status and control word: the next line finds them in the
+// unit exactly, C1 and all, where the registers stayed there, and so does C++ when it takes them.
+TEST_F(StateSwitch, RegistersLeftInTheUnitAreTheState) {
+    const Executable line(NotingLine());
+    ASSERT_NE(line.code(), nullptr);
+    unsigned kept = 0, n = 0;   // lines that left their registers in the unit
+    for (bool hp : {false, true}) {
+        for (unsigned shape = 0; shape < (hp ? 8u : 7u); ++shape) {
+            const unsigned top = hp ? shape : shape + 1;
+            const uint8_t tags = hp ? static_cast<uint8_t>(0x0F << top | 0x0F >> (8 - top)) : static_cast<uint8_t>(0xFF << top);
+            for (uint16_t status : kStatusWords) {
+                for (uint16_t control : kControlWords) {
+                    X87Image state = State(top << 8 | tags);
+                    state.statusWord = static_cast<uint16_t>(status | top << 11);
+                    state.controlWord = control;
+                    for (unsigned i = 0; i < 8; ++i)
+                        if (state.valid(i)) std::memcpy(state.st[i].bytes, kContents[(n + i) % kKinds].bits.data(), 10);
+                    ++n;
+                    const std::string what = std::string(hp ? "HP" : "8-level") + ", " + Describe(state);
+                    SpillState();
+                    gCells.x87 = state;
+                    gCells.modeFlags = hp ? kHpStack : 0;
+                    RunLine(line.code());
+                    kept += gCells.stateInUnit;
+                    RunLine(line.code());
+                    EXPECT_SAME_STATE(state, gSeen, what + ": the unit in the next line");
+                    // What C++ reads between lines: the words, the tags, X.
+                    const X87Image& image = gCells.x87;
+                    EXPECT_TRUE(image.controlWord == state.controlWord && image.statusWord == state.statusWord &&
+                                image.abridgedTags == state.abridgedTags &&
+                                std::memcmp(image.st[0].bytes, state.st[0].bytes, 10) == 0)
+                        << what << ": the image between lines\n  got " << Describe(image);
+                    SpillState();
+                    EXPECT_SAME_STATE(state, gCells.x87, what + ": the image C++ takes");
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+    EXPECT_GT(kept, n / 2) << "the usual end of a line leaves the registers in the unit";
 }
 
 TEST_F(StateSwitch, ACallIntoCppKeepsTheStateWhateverCppDoesWithTheUnit) {
@@ -304,7 +368,6 @@ TEST_F(StateSwitch, TheBesselFunctionsNeverTouchTheUnit) {
         for (double x : kArguments) {
             for (int32_t order : kOrders) {
                 const X87Image state = State(0x0FF | (n++ % 8) << 8);   // eight valid registers
-                gCells.x87 = state;
                 std::memcpy(gCells.scratch, &x, 8);
                 std::memcpy(gCells.scratch + 8, &order, 4);
                 std::memcpy(gCells.scratch + 12, &function, 4);
