@@ -75,14 +75,19 @@ seconds() {
 
 # Commands run in pairs, back to back. On a shared machine the speed drifts and differs from core
 # to core; a comparison of two separate medians moves with that, the median of comparisons taken
-# pair by pair much less.
+# pair by pair much less. Every other pair runs B first: a process that follows a large one runs
+# faster here (the pages the other gave back), which in a fixed order favours the second command.
 # pairs RUNS A B: one line per pair, the seconds of A and of B.
 pairs() {
   local runs=$1 a=$2 b=$3 i t0 t1 t2
   for ((i = 0; i < runs; i++)); do
-    t0=$EPOCHREALTIME; eval "$a" >/dev/null; t1=$EPOCHREALTIME; eval "$b" >/dev/null; t2=$EPOCHREALTIME
-    echo "$t0 $t1 $t2"
-  done | awk '{ print $2 - $1, $3 - $2 }'
+    if ((i % 2 == 0)); then
+      t0=$EPOCHREALTIME; eval "$a" >/dev/null; t1=$EPOCHREALTIME; eval "$b" >/dev/null; t2=$EPOCHREALTIME
+    else
+      t0=$EPOCHREALTIME; eval "$b" >/dev/null; t1=$EPOCHREALTIME; eval "$a" >/dev/null; t2=$EPOCHREALTIME
+    fi
+    echo "$i $t0 $t1 $t2"
+  done | awk '$1 % 2 == 0 { print $3 - $2, $4 - $3; next } { print $4 - $3, $3 - $2 }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # paired_difference RUNS A B: the median of (A - B); the shell's own cost is in both and cancels.
@@ -100,8 +105,8 @@ head_row() { printf '  %-30s %10s\n' "$1" "$2"; }
 # figures mean nothing unless both did the same work.
 check_results() {
   local input=$1 reference=$2 name=$3 tolerance=$4 out=$TMP/zuq-results.out bad
-  build/zuq <"$input" | sed -n 's/^ZUQ\\HP: \(..*\)$/\1/p' >"$out" ||
-    { echo "bench: build/zuq failed on $(basename "$input")" >&2; exit 1; }
+  $BIN/zuq <"$input" | sed -n 's/^ZUQ\\HP: \(..*\)$/\1/p' >"$out" ||
+    { echo "bench: zuq failed on $(basename "$input")" >&2; exit 1; }
   bad=$(paste "$reference" "$out" |
     awk -v t="$tolerance" '{ d = $1 - $2; if (NF != 2 || d * d > t * $1 * $1) bad++ } END { print bad + 0 }')
   if [[ $bad -eq 0 && $(wc -l <"$out") -eq $BATCH_LINES ]]; then
@@ -125,13 +130,13 @@ batch() {
 
   # The same results as the floor to six digits, or the figures mean nothing. (zuq rounds ties
   # away from zero and writes three exponent digits, as the Microsoft C runtime does.)
-  build/floor_calc <"$TMP/floor.txt" >"$TMP/floor.out"
+  $BIN/floor_calc <"$TMP/floor.txt" >"$TMP/floor.out"
   check_results "$TMP/zuq.txt" "$TMP/floor.out" floor_calc 1e-10
 
   local zuq floor fast dc="" bc=""
-  zuq=$(seconds 5 1 "build/zuq <$TMP/zuq.txt >/dev/null")
-  floor=$(seconds 5 1 "build/floor_calc <$TMP/floor.txt >/dev/null")
-  fast=$(seconds 5 1 "build/fast_floor <$TMP/floor.txt >/dev/null")
+  zuq=$(seconds 5 1 "$BIN/zuq <$TMP/zuq.txt >/dev/null")
+  floor=$(seconds 5 1 "$BIN/floor_calc <$TMP/floor.txt >/dev/null")
+  fast=$(seconds 5 1 "$BIN/fast_floor <$TMP/floor.txt >/dev/null")
   have dc && dc=$(seconds 5 1 "dc <$TMP/dc.txt >/dev/null")
   have bc && bc=$(seconds 5 1 "bc -l <$TMP/bc.txt >/dev/null")
 
@@ -142,9 +147,9 @@ batch() {
   if [[ -n $dc ]]; then row "dc" "$(calc "$dc * 1e6 / $BATCH_LINES" 3)" "us/line"; else row "dc" "-" "" "not installed"; fi
   if [[ -n $bc ]]; then row "bc -l" "$(calc "$bc * 1e6 / $BATCH_LINES" 3)" "us/line"; else row "bc -l" "-" "" "not installed"; fi
   row "zuq/floor" "$(calc "$zuq / $floor")" "x" "target <= 1"
-  row "zuq/floor, run in pairs" "$(calc "$(paired_ratio 10 "build/zuq <$TMP/zuq.txt" "build/floor_calc <$TMP/floor.txt")")" "x" "median of 10 pairs"
+  row "zuq/floor, run in pairs" "$(calc "$(paired_ratio 10 "$BIN/zuq <$TMP/zuq.txt" "$BIN/floor_calc <$TMP/floor.txt")")" "x" "median of 10 pairs"
   row "zuq/fast floor" "$(calc "$zuq / $fast")" "x" "target <= 1.3"
-  row "zuq/fast floor, run in pairs" "$(calc "$(paired_ratio 10 "build/zuq <$TMP/zuq.txt" "build/fast_floor <$TMP/floor.txt")")" "x" "median of 10 pairs"
+  row "zuq/fast floor, run in pairs" "$(calc "$(paired_ratio 10 "$BIN/zuq <$TMP/zuq.txt" "$BIN/fast_floor <$TMP/floor.txt")")" "x" "median of 10 pairs"
   [[ -n $bc ]] && row "bc/zuq" "$(calc "$bc / $zuq")" "x" "zuq is this many times faster than bc"
   [[ -n $dc ]] && row "dc/zuq" "$(calc "$dc / $zuq")" "x" "zuq is this many times faster than dc"
   echo
@@ -163,17 +168,17 @@ mixed_batch() {
   { echo HPSTACK; cat "$TMP/mixed.txt"; } >"$TMP/zuq-mixed.txt"
 
   # zuq computes in 80 bits, the C library in 64: the six digits may differ by one in the last.
-  build/fast_floor_libm <"$TMP/mixed.txt" >"$TMP/mixed.out"
+  $BIN/fast_floor_libm <"$TMP/mixed.txt" >"$TMP/mixed.out"
   check_results "$TMP/zuq-mixed.txt" "$TMP/mixed.out" fast_floor_libm 4e-10
 
   local zuq fast
-  zuq=$(seconds 5 1 "build/zuq <$TMP/zuq-mixed.txt >/dev/null")
-  fast=$(seconds 5 1 "build/fast_floor_libm <$TMP/mixed.txt >/dev/null")
+  zuq=$(seconds 5 1 "$BIN/zuq <$TMP/zuq-mixed.txt >/dev/null")
+  fast=$(seconds 5 1 "$BIN/fast_floor_libm <$TMP/mixed.txt >/dev/null")
   head_row "program" "time"
   row "zuq" "$(calc "$zuq * 1e6 / $BATCH_LINES" 3)" "us/line"
   row "fast_floor_libm" "$(calc "$fast * 1e6 / $BATCH_LINES" 3)" "us/line"
   row "zuq/fast floor" "$(calc "$zuq / $fast")" "x" "target <= 1.3"
-  row "zuq/fast floor, run in pairs" "$(calc "$(paired_ratio 10 "build/zuq <$TMP/zuq-mixed.txt" "build/fast_floor_libm <$TMP/mixed.txt")")" "x" "median of 10 pairs"
+  row "zuq/fast floor, run in pairs" "$(calc "$(paired_ratio 10 "$BIN/zuq <$TMP/zuq-mixed.txt" "$BIN/fast_floor_libm <$TMP/mixed.txt")")" "x" "median of 10 pairs"
   echo
 }
 
@@ -181,7 +186,7 @@ mixed_batch() {
 startup() {
   echo "== Start-up: one expression on the command line, $START_RUNS runs each =="
   local zuq tru dc=""
-  zuq=$(seconds "$START_RUNS" 20 "build/zuq '4 5 + 6 7 + /'")
+  zuq=$(seconds "$START_RUNS" 20 "$BIN/zuq '4 5 + 6 7 + /'")
   tru=$(seconds "$START_RUNS" 20 "/bin/true")
   have dc && dc=$(seconds "$START_RUNS" 20 "dc -e '4 5 + 6 7 + / p'")
   head_row "program" "time"
@@ -189,12 +194,12 @@ startup() {
   row "/bin/true" "$(calc "$tru * 1e3" 3)" "ms/start"
   if [[ -n $dc ]]; then row "dc -e '4 5 + 6 7 + / p'" "$(calc "$dc * 1e3" 3)" "ms/start"; else row "dc" "-" "" "not installed"; fi
   row "zuq/true" "$(calc "$zuq / $tru")" "x"
-  row "zuq/true, run in pairs" "$(calc "$(paired_ratio "$START_RUNS" "build/zuq '4 5 + 6 7 + /'" /bin/true)" 3)" "x" \
+  row "zuq/true, run in pairs" "$(calc "$(paired_ratio "$START_RUNS" "$BIN/zuq '4 5 + 6 7 + /'" /bin/true)" 3)" "x" \
     "target <= 1.03 (median of $START_RUNS pairs)"
   if [[ -n $dc ]]; then
     row "zuq/dc" "$(calc "$zuq / $dc")" "x" "target <= 1"
     local diff
-    diff=$(paired_difference "$START_RUNS" "build/zuq '4 5 + 6 7 + /'" "dc -e '4 5 + 6 7 + / p'")
+    diff=$(paired_difference "$START_RUNS" "$BIN/zuq '4 5 + 6 7 + /'" "dc -e '4 5 + 6 7 + / p'")
     row "zuq - dc, run in pairs" "$(calc "$diff * 1e6" 1)" "us" "median of $START_RUNS pairs; below 0: zuq is faster"
   fi
   echo
@@ -213,7 +218,7 @@ long_line() {
     >"$TMP/million.txt"
 
   local got want
-  got=$(build/zuq <"$TMP/long.txt" | sed -n 's/^ZUQ: \(..*\)$/\1/p' | tail -1)
+  got=$($BIN/zuq <"$TMP/long.txt" | sed -n 's/^ZUQ: \(..*\)$/\1/p' | tail -1)
   want=$(awk -v n="$LONG_TERMS" 'BEGIN { printf "%G", n * (n + 1) / 2 }')
   # zuq writes three exponent digits and rounds ties away from zero (3.12513E+008): compare as
   # numbers to six digits.
@@ -224,12 +229,12 @@ long_line() {
   fi
 
   local long short rep once steady huge
-  long=$(seconds 100 5 "build/zuq <$TMP/long.txt >/dev/null")
-  short=$(seconds 200 10 "build/zuq <$TMP/short.txt >/dev/null")
-  rep=$(seconds 10 1 "build/zuq <$TMP/repeat.txt >/dev/null")
-  once=$(calc "$(paired_difference 200 "build/zuq <$TMP/long.txt" "build/zuq <$TMP/short.txt") * 1e9 / $tokens")
-  steady=$(calc "$(paired_difference 20 "build/zuq <$TMP/repeat.txt" "build/zuq <$TMP/long.txt") * 1e9 / ($LONG_REPEAT - 1) / ($tokens + 1)")
-  huge=$(calc "$(paired_difference 20 "build/zuq <$TMP/million.txt" "build/zuq <$TMP/short.txt") * 1e9 / $million")
+  long=$(seconds 100 5 "$BIN/zuq <$TMP/long.txt >/dev/null")
+  short=$(seconds 200 10 "$BIN/zuq <$TMP/short.txt >/dev/null")
+  rep=$(seconds 10 1 "$BIN/zuq <$TMP/repeat.txt >/dev/null")
+  once=$(calc "$(paired_difference 200 "$BIN/zuq <$TMP/long.txt" "$BIN/zuq <$TMP/short.txt") * 1e9 / $tokens")
+  steady=$(calc "$(paired_difference 20 "$BIN/zuq <$TMP/repeat.txt" "$BIN/zuq <$TMP/long.txt") * 1e9 / ($LONG_REPEAT - 1) / ($tokens + 1)")
+  huge=$(calc "$(paired_difference 20 "$BIN/zuq <$TMP/million.txt" "$BIN/zuq <$TMP/short.txt") * 1e9 / $million")
   head_row "measure" "value"
   row "process, the long line" "$(calc "$long * 1e3" 3)" "ms"
   row "process, the line \"1\"" "$(calc "$short * 1e3" 3)" "ms" "start-up through stdin"
@@ -253,6 +258,13 @@ operations() {
   build/op_bench | sed 's/^/  /'
   echo
 }
+
+# The programs are timed from copies, as installed programs are: a linker's output file starts
+# up to 90 us slower here than a copy of it (how its pages sit in the page cache), which would
+# count against each program once per run.
+BIN=$TMP/bin
+mkdir -p "$BIN"
+cp build/zuq build/floor_calc build/fast_floor build/fast_floor_libm "$BIN"/
 
 environment
 batch
