@@ -137,8 +137,8 @@ batch() {
   zuq=$(seconds 5 1 "$BIN/zuq <$TMP/zuq.txt >/dev/null")
   floor=$(seconds 5 1 "$BIN/floor_calc <$TMP/floor.txt >/dev/null")
   fast=$(seconds 5 1 "$BIN/fast_floor <$TMP/floor.txt >/dev/null")
-  have dc && dc=$(seconds 5 1 "dc <$TMP/dc.txt >/dev/null")
-  have bc && bc=$(seconds 5 1 "bc -l <$TMP/bc.txt >/dev/null")
+  have dc && dc=$(seconds 5 1 "$BIN/dc <$TMP/dc.txt >/dev/null")
+  have bc && bc=$(seconds 5 1 "$BIN/bc -l <$TMP/bc.txt >/dev/null")
 
   head_row "program" "time"
   row "zuq" "$(calc "$zuq * 1e6 / $BATCH_LINES" 3)" "us/line"
@@ -187,19 +187,19 @@ startup() {
   echo "== Start-up: one expression on the command line, $START_RUNS runs each =="
   local zuq tru dc=""
   zuq=$(seconds "$START_RUNS" 20 "$BIN/zuq '4 5 + 6 7 + /'")
-  tru=$(seconds "$START_RUNS" 20 "/bin/true")
-  have dc && dc=$(seconds "$START_RUNS" 20 "dc -e '4 5 + 6 7 + / p'")
+  tru=$(seconds "$START_RUNS" 20 "$BIN/true")
+  have dc && dc=$(seconds "$START_RUNS" 20 "$BIN/dc -e '4 5 + 6 7 + / p'")
   head_row "program" "time"
   row "zuq '4 5 + 6 7 + /'" "$(calc "$zuq * 1e3" 3)" "ms/start"
   row "/bin/true" "$(calc "$tru * 1e3" 3)" "ms/start"
   if [[ -n $dc ]]; then row "dc -e '4 5 + 6 7 + / p'" "$(calc "$dc * 1e3" 3)" "ms/start"; else row "dc" "-" "" "not installed"; fi
   row "zuq/true" "$(calc "$zuq / $tru")" "x"
-  row "zuq/true, run in pairs" "$(calc "$(paired_ratio "$START_RUNS" "$BIN/zuq '4 5 + 6 7 + /'" /bin/true)" 3)" "x" \
+  row "zuq/true, run in pairs" "$(calc "$(paired_ratio "$START_RUNS" "$BIN/zuq '4 5 + 6 7 + /'" "$BIN/true")" 3)" "x" \
     "target <= 1.03 (median of $START_RUNS pairs)"
   if [[ -n $dc ]]; then
     row "zuq/dc" "$(calc "$zuq / $dc")" "x" "target <= 1"
     local diff
-    diff=$(paired_difference "$START_RUNS" "$BIN/zuq '4 5 + 6 7 + /'" "dc -e '4 5 + 6 7 + / p'")
+    diff=$(paired_difference "$START_RUNS" "$BIN/zuq '4 5 + 6 7 + /'" "$BIN/dc -e '4 5 + 6 7 + / p'")
     row "zuq - dc, run in pairs" "$(calc "$diff * 1e6" 1)" "us" "median of $START_RUNS pairs; below 0: zuq is faster"
   fi
   echo
@@ -259,12 +259,13 @@ operations() {
   echo
 }
 
-# The programs are timed from copies, as installed programs are: a linker's output file starts
-# up to 90 us slower here than a copy of it (how its pages sit in the page cache), which would
-# count against each program once per run.
+# Every program is timed from a copy made now, the peers too: here a program file that has not
+# run for a while starts up to 120 us slower than a fresh copy of it (how its pages sit in the
+# page cache), which would count against it once per run.
 BIN=$TMP/bin
 mkdir -p "$BIN"
-cp build/zuq build/floor_calc build/fast_floor build/fast_floor_libm "$BIN"/
+cp build/zuq build/floor_calc build/fast_floor build/fast_floor_libm "$(type -P true)" "$BIN"/
+for peer in dc bc; do have "$peer" && cp "$(type -P "$peer")" "$BIN"/; done
 
 environment
 batch
