@@ -8,10 +8,11 @@
 //
 // Memory (code_memory.h): one object, run through a read-execute view, so no page is ever writable
 // and executable at once and nothing is flipped per line. It starts with the routines' room, where
-// the routines are written once (code_maker.h), and never through a view that stays. Lines start in a ring after it, which is written through a read-write view of the same
-// pages. Code that runs past the ring is staged in plain memory and copied in: the kernel makes
-// those pages as it copies, at half the cost of pages first touched through a view. Code is never
-// relocated: it refers to the routines through the shared record and to itself only relatively.
+// the routines are written once (code_maker.h), and never through a view that stays. Lines start
+// in a ring after it, which is written through a read-write view of the same pages. Code that
+// runs past the ring is staged in plain memory and copied in: the kernel makes those pages as it
+// copies, at half the cost of pages first touched through a view. Code is never relocated: it
+// refers to the routines through the shared record and to itself only relatively.
 #pragma once
 
 #include <cassert>

@@ -71,32 +71,45 @@ typedef uint64_t UnalignedWord __attribute__((may_alias, aligned(1)));
 #endif
 inline uint64_t LoadWithinPage(const uint8_t* p) { return *reinterpret_cast<const UnalignedWord*>(p); }
 
-// The same for up to seven digits, read with the character after them in one 8-byte load and
-// summed in three steps, without a test per digit. False also where it cannot tell: the
+// The one-load readings below: eight bytes of text as one little-endian word, its first byte
+// lowest, read where they do not reach into the next page (the text may end just before it).
+namespace at_once {
+static_assert(std::endian::native == std::endian::little);
+inline constexpr uint64_t kBytes = 0x0101010101010101;
+inline bool EightInPage(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 8; }
+// Each byte less '0': a digit's value in each byte up to the first that is not a digit.
+inline uint64_t LessZeros(uint64_t x) { return x - 0x30 * kBytes; }
+// The top bit of each byte of `t` (LessZeros) that is not a digit: exact up to the first one,
+// whose top bit is set here or once 0x76 is added (0x0A and more); what a borrow or a carry does
+// to the bytes after it does not count.
+inline uint64_t NotDigits(uint64_t t) { return (t | (t + 0x76 * kBytes)) & 0x80 * kBytes; }
+// Where the first byte with its bit in `notDigits` is.
+inline unsigned FirstOf(uint64_t notDigits) { return static_cast<unsigned>(std::countr_zero(notDigits)) / 8; }
+// The value of up to seven digit bytes at the word's top, zeros below them: pairs, fours and
+// eights of digits summed in place.
+inline uint32_t DigitsAtTop(uint64_t d) {
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFF;
+    return static_cast<uint32_t>(d);
+}
+}  // namespace at_once
+
+// ReadShortInteger for up to seven digits, read with the character after them in one 8-byte load
+// and summed in three steps, without a test per digit. False also where it cannot tell: the
 // eight bytes would reach into the next page (the text may end just before it), or all eight are
 // digits; ReadShortInteger then decides. True exactly where ReadShortInteger is, with its value.
 inline bool ReadShortIntegerAtOnce(const uint8_t* p, uint32_t& value, const uint8_t*& end) {
-    static_assert(std::endian::native == std::endian::little);
-    constexpr uintptr_t kPage = 4096;
-    if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) > kPage - 8) return false;
+    using namespace at_once;
+    if (!EightInPage(p)) return false;
     const uint64_t x = LoadWithinPage(p);
-    constexpr uint64_t kBytes = 0x0101010101010101;
-    // Each byte less '0': the digits' values up to the first byte that is not one, which has its
-    // top bit set here or once 0x76 is added (0x0A and more); what a borrow or a carry does to
-    // the bytes after it does not count.
-    const uint64_t t = x - 0x30 * kBytes;
-    const uint64_t notDigit = (t | (t + 0x76 * kBytes)) & 0x80 * kBytes;
+    const uint64_t t = LessZeros(x);
+    const uint64_t notDigit = NotDigits(t);
     if (notDigit == 0 || (x & 0xFF) == '0') return false;
     const unsigned top = static_cast<unsigned>(std::countr_zero(notDigit));   // 8 * digits + 7
     const unsigned n = top / 8;
     if (n == 0 || !EndsToken(p[n])) return false;
-    // The digits to the top, the first the lowest byte: leading zeros below them, then pairs,
-    // fours and eights of digits summed in place.
-    uint64_t d = t << (71 - top);
-    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
-    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
-    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFF;
-    value = static_cast<uint32_t>(d);
+    value = DigitsAtTop(t << (71 - top));   // the digits to the top, the first the lowest byte
     end = p + n;
     return true;
 }
@@ -106,38 +119,28 @@ inline bool ReadShortIntegerAtOnce(const uint8_t* p, uint32_t& value, const uint
 // cannot tell (the eight bytes would reach into the next page, or hold no end after the point)
 // and for anything else: ReadNumberLiteral then decides.
 inline bool ReadShortDecimalAtOnce(const uint8_t* p, Literal& lit) {
-    constexpr uintptr_t kPage = 4096;
-    if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) > kPage - 8) return false;
-    constexpr uint64_t kBytes = 0x0101010101010101;
-    auto notDigits = [](uint64_t x) {   // exact up to the first byte that is not a digit
-        const uint64_t t = x - 0x30 * kBytes;
-        return (t | (t + 0x76 * kBytes)) & 0x80 * kBytes;
-    };
+    using namespace at_once;
+    if (!EightInPage(p)) return false;
     uint64_t x = LoadWithinPage(p);
-    const uint64_t first = notDigits(x);
-    const unsigned point = first ? static_cast<unsigned>(std::countr_zero(first)) / 8 : 8;
+    const uint64_t first = NotDigits(LessZeros(x));
+    const unsigned point = first ? FirstOf(first) : 8;
     // Digits before the point, not led by a 0 unless it is the only one (octal otherwise).
     if (point == 0 || point > 6 || p[point] != '.' || (p[0] == '0' && point != 1)) return false;
     // The point read as a 0, which makes the bytes after it exact up to the next that is not a
     // digit: the literal's end, which must end the token.
     x += uint64_t{'0' - '.'} << (8 * point);
-    const uint64_t after = notDigits(x) >> (8 * (point + 1));
+    const uint64_t t = LessZeros(x);
+    const uint64_t after = NotDigits(t) >> (8 * (point + 1));
     if (after == 0) return false;
-    const unsigned end = point + 1 + static_cast<unsigned>(std::countr_zero(after)) / 8;
+    const unsigned end = point + 1 + FirstOf(after);
     if (!EndsToken(p[end])) return false;
-    // The digits without the point, summed as the short integers are.
-    const uint64_t t = x - 0x30 * kBytes;
+    // The digits without the point.
     const uint64_t below = (uint64_t{1} << (8 * point)) - 1;
-    uint64_t d = (t & below) | ((t >> 8) & ~below);
-    const unsigned digits = end - 1;
-    d <<= 64 - 8 * digits;
-    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
-    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
-    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFF;
+    const uint32_t value = DigitsAtTop(((t & below) | ((t >> 8) & ~below)) << (64 - 8 * (end - 1)));
     const int32_t afterPoint = static_cast<int32_t>(end - point - 1);
-    lit.integer = static_cast<int64_t>(d);
+    lit.integer = value;
     lit.exponent10 = -afterPoint;
-    lit.cls = afterPoint ? LiteralClass::Double : IntegerClass(d);
+    lit.cls = afterPoint ? LiteralClass::Double : IntegerClass(value);
     lit.end = p + end;
     return true;
 }

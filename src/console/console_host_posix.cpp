@@ -139,20 +139,9 @@ void WriteBatch() {
     gOutSize = 0;
 }
 
-// What is left unread of a file on standard input; 0 for anything else.
-size_t FileLeft() {
-    struct stat file;
-    if (::fstat(STDIN_FILENO, &file) != 0 || !S_ISREG(file.st_mode)) return 0;
-    const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
-    return at >= 0 && file.st_size > at ? static_cast<size_t>(file.st_size - at) : 0;
-}
-
-constexpr size_t kPage = 4096;
-size_t PageRound(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
-
-// Room after the unread bytes: they move to the front, or the buffer grows (to twice its size, or
-// to hold what is left of a file, or by less where that much address space is refused). One byte
-// always stays free for the NUL of a last line without LF.
+// Room after the unread bytes: they move to the front, or the buffer grows (to twice its size,
+// or by less where that much address space is refused). One byte always stays free for the NUL
+// of a last line without LF.
 bool MakeRoomForInput() {
     if (gInPos == gInEnd) {
         gInPos = gInEnd = 0;
@@ -172,11 +161,8 @@ bool MakeRoomForInput() {
         gInCapacity = kInFirstCapacity;
         return true;
     }
-    // A line longer than the buffer that cannot go in parts, from a file: room for the rest of
-    // the file at once, when that is more than twice the buffer.
-    const size_t whole = PageRound(gInEnd + FileLeft() + 1);
-    const size_t rest = whole > gInCapacity ? whole - gInCapacity : 0;
-    for (const size_t more : {std::max(rest, gInCapacity), gInCapacity, gInCapacity / 4, kInFirstCapacity}) {
+    // A line longer than the buffer that cannot go in parts.
+    for (const size_t more : {gInCapacity, gInCapacity / 4, kInFirstCapacity}) {
         void* p = ::mremap(gIn, gInCapacity, gInCapacity + more, MREMAP_MAYMOVE);
         if (p == MAP_FAILED) continue;
         gIn = static_cast<char*>(p);
@@ -226,6 +212,13 @@ bool FillInput() {
     }
 }
 
+// The `length` bytes of input at `text` in code page 850, in place; their new length.
+[[gnu::always_inline]] inline size_t InCodePage850(char* text, size_t length) {
+    if (!gInAscii && TranscodeUtf8(reinterpret_cast<const uint8_t*>(text), length))
+        return cp850::Utf8ToCp850(text, length);
+    return length;
+}
+
 // The unread bytes up to `end` (an LF, or the end of input) as a line: without its CR LF or LF
 // ending, NUL-terminated, in code page 850. Inline: it is a few steps, taken for every line.
 [[gnu::always_inline]] inline uint8_t* CutLine(size_t end) {
@@ -233,9 +226,7 @@ bool FillInput() {
     size_t length = end - gInPos;
     gInPos = end == gInEnd ? end : end + 1;
     if (length > 0 && line[length - 1] == '\r') --length;
-    if (!gInAscii && TranscodeUtf8(reinterpret_cast<const uint8_t*>(line), length))
-        length = cp850::Utf8ToCp850(line, length);
-    line[length] = '\0';
+    line[InCodePage850(line, length)] = '\0';
     return reinterpret_cast<uint8_t*>(line);
 }
 
@@ -251,8 +242,7 @@ uint8_t* CutPart() {
     gCutAt = gInPos;
     gCutByte = gIn[gCutAt];   // the buffer always has a byte free after the unread ones
     gLineInParts = true;
-    if (!gInAscii && TranscodeUtf8(reinterpret_cast<const uint8_t*>(line), length))
-        length = cp850::Utf8ToCp850(line, length);
+    length = InCodePage850(line, length);
     line[length] = static_cast<char>(kPartEnd);
     gPartEnd = line + length;
     return reinterpret_cast<uint8_t*>(line);
@@ -293,14 +283,19 @@ void ResumeLine() {
     }
 }
 
-// Most lines are in the buffer already: one search finds their end.
-uint8_t* ReadStreamLine() {
-    if (gLineInParts) [[unlikely]] SkipRestOfLine();
-    ShrinkInput();
+// The line, or the rest of one, that starts at the unread bytes. Most lines are in the buffer
+// already: one search finds their end.
+[[gnu::always_inline]] inline uint8_t* LineFromHere() {
     const size_t unread = gInEnd - gInPos;
     const auto* lf = unread ? static_cast<const char*>(std::memchr(gIn + gInPos, '\n', unread)) : nullptr;
     if (lf) [[likely]] return CutLine(size_t(lf - gIn));
     return ReadRestOfLine(unread);
+}
+
+uint8_t* ReadStreamLine() {
+    if (gLineInParts) [[unlikely]] SkipRestOfLine();
+    ShrinkInput();
+    return LineFromHere();
 }
 
 // Out of line: the stream's way, in ReadLine, saves nothing for it.
@@ -592,10 +587,7 @@ uint8_t* ReadLine(std::string_view prompt) {
 uint8_t* ReadMoreOfLine(const uint8_t* at) {
     if (!gLineInParts || at != reinterpret_cast<const uint8_t*>(gPartEnd)) return nullptr;
     ResumeLine();
-    const size_t unread = gInEnd - gInPos;
-    const auto* lf = unread ? static_cast<const char*>(std::memchr(gIn + gInPos, '\n', unread)) : nullptr;
-    if (lf) return CutLine(size_t(lf - gIn));
-    return ReadRestOfLine(unread);
+    return LineFromHere();
 }
 
 // The arguments joined with single blanks are the expression; one by one they are the options.

@@ -262,18 +262,22 @@ void RestoreKeptRegisters(FragmentAsm& a) {
 // kept, two more and ten 16-byte slots leave the alignment as it was). RestoreState's way, taken
 // in place: the levels NoteShape counts are the ones it would count again.
 void AssembleLineEntry(FragmentAsm& a) {
-    Xbyak::Label whole, restored;
+    Xbyak::Label whole, inUnit, restored;
     a.push(a.rbx);
     SaveKeptRegisters(a);
     a.loadCellsBase();
     a.mov(a.rax, a.arg0);
-    NoteShape(a, whole);
-    // Registers the last line left in the unit are there already; while this line runs its state
-    // is its own (a C++ routine it calls switches it as usual).
     a.cmp(a.byte[a.cell(&Cells::stateInUnit)], 0);
-    a.mov(a.byte[a.cell(&Cells::stateInUnit)], 0);
-    a.jne(restored);
+    a.jne(inUnit, Xbyak::CodeGenerator::T_NEAR);
+    NoteShape(a, whole);
     RestoreCounted(a, whole);
+    a.jmp(restored);
+    // Registers the last line left in the unit are there already, in their mode's own shape (the
+    // last line's end kept them only so). While this line runs its state is its own: a C++
+    // routine it calls switches it as usual.
+    a.L(inUnit);
+    a.mov(a.byte[a.cell(&Cells::stateInUnit)], 0);
+    a.mov(a.byte[a.cell(&Cells::shapeKnown)], 1);
     a.L(restored);
     a.call(a.rax);
     SaveLineState(a);

@@ -268,7 +268,9 @@ TEST(NumberLiteralTest, ShortDecimalsAtOnceAsTheGeneralWay) {
                                token.find('.') == token.rfind('.') && token[0] != '.' &&
                                (token[0] != '0' || token[1] == '.');
             const bool fits = (reinterpret_cast<uintptr_t>(p) & (PageBeforeAGap::kPage - 1)) <= PageBeforeAGap::kPage - 8;
-            if (plain && token.size() <= 7 && fits) EXPECT_TRUE(ReadShortDecimalAtOnce(p, once));
+            if (plain && token.size() <= 7 && fits) {
+                EXPECT_TRUE(ReadShortDecimalAtOnce(p, once));
+            }
         }
     }
 }
