@@ -153,6 +153,7 @@ public:
         for (size_t i = 16; i < size; i += 16) std::memcpy(at + i, code + i, 16);
     }
 
+    StackMode mode() const { return mode_; }           // as the code emitted so far leaves it
     const uint8_t* entry() const { return entry_; }   // where the completed line's code starts
     size_t size() const { return used_ - start_; }
 

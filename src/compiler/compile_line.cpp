@@ -1,6 +1,8 @@
 #include "compiler/compile_line.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "compiler/errors.h"
@@ -96,8 +98,46 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
 // 16-byte pieces (CodeBuffer::Copy).
 static_assert(CodeBuffer::TokenRoom() >= LongestTemplate() + (LongestTemplate() + 15) / 16 * 16);
 
-constexpr Op kOwnOps[] = {Op::Return,     Op::LoadInt16, Op::LoadInt32, Op::LoadInt64, Op::LoadDouble,
-                          Op::LoadExtended, Op::Add,  Op::Subtract,  Op::Multiply,  Op::Divide};
+constexpr Op kOwnOps[] = {Op::Return,        Op::LoadInt16,     Op::LoadInt32,   Op::LoadInt64, Op::LoadDouble,
+                          Op::LoadExtended,  Op::Add,           Op::Subtract,    Op::Multiply,  Op::Divide,
+                          Op::AddInt16,      Op::MultiplyInt16, Op::DivideInt16, Op::AddInt32,  Op::MultiplyInt32,
+                          Op::DivideInt32};
+
+// The stack room: how many values the line's code can surely load at a point without a stack
+// overflow, the registers known empty from ST(7) down. A load takes one; an operator gives one
+// back (its pop) but always leaves X; what is not known counts as none, and below zero the count
+// only says how far from knowing it is. A short integer and the operator after it become one
+// instruction where the load has room: the x87 then leaves what the load and the operator would,
+// its masked responses included (an empty X underflows to the same indefinite value).
+// The room is followed from the line's start in the 8-level mode, up to the first keyword (whose
+// effect on it is not followed), in a loop of its own: the HP stack's pair also lifts, drops and
+// keeps LASTx, and its lines pay nothing for the count.
+template <bool kFollowed>
+struct StackRoom {
+    int64_t n = 0;
+
+    bool forPair() const { return kFollowed && n > 0; }
+    void load() {
+        if constexpr (kFollowed) --n;
+    }
+    void operation() {
+        if constexpr (kFollowed) n = n < 7 ? n + 1 : 7;   // X holds the result
+    }
+    void pairApart() {
+        if constexpr (kFollowed) ++n;   // at most 1: the load took none, the operator gave one back
+    }
+};
+
+// The room at the line's start: the registers the last line left empty above the values (the
+// image holds its tags and TOP between lines), every one after the prologue's FNINIT (the only
+// code emitted before a line's first token).
+int64_t RoomAtStart(const CodeBuffer& code) {
+    if (code.size() != 0) return 8;
+    const X87Image& s = gCells.x87;
+    const unsigned tags = s.abridgedTags, top = s.top();
+    const auto valid = static_cast<uint8_t>(tags >> top | tags << (8 - top));   // ST(k) in bit k
+    return std::countl_zero(valid);
+}
 
 }  // namespace
 
@@ -105,14 +145,16 @@ void MakeLineCompilerOps() {
     for (Op op : kOwnOps) MakeTemplates(op);
 }
 
+namespace {
+
 // The text position and the emitter stay in registers through the line: stores of code bytes may
 // alias anything in memory, and each would make the compiler read them again from there. The
 // position moves by predicted tests (a blank, a digit) wherever it can: a short integer's length
 // is the one step that waits for the text.
 // The loop's speed moves with where its code falls (starting 16 bytes further on cost 7% a
 // token): on a cache line of its own it stays where it was measured, whatever comes before it.
-[[gnu::aligned(64)]] Error CompileLine(uint8_t* text, CodeBuffer& code) {
-    uint8_t* p = text;
+template <bool kFollowed>
+[[gnu::aligned(64)]] Error CompileTokens(uint8_t* p, CodeBuffer& code, StackRoom<kFollowed> room) {
     Emitter out = code.emitter();
     auto keyword = [&] [[gnu::always_inline]] {
         code.adopt(out);
@@ -133,31 +175,44 @@ void MakeLineCompilerOps() {
         uint32_t value;
         const uint8_t* end;
         if (start == Start::Digit && ReadShortIntegerAtOnce(p, value, end)) {
-            // Seven digits at most: below 2^31, so a 16-bit or a 32-bit load (IntegerClass).
-            if (value < 0x8000) out.emitOneSite(Op::LoadInt16, static_cast<uint16_t>(value));
-            else out.emitOneSite(Op::LoadInt32, value);
             p = const_cast<uint8_t*>(end);
             // An operator after one blank ("12 +") in the same turn of the loop, which saves its
-            // tests of room and of the token's start; otherwise the loop skips the blanks.
-            if (*p == ' ' && kStart[p[1]] == Start::Operator) {
-                out.emitOperator(OperatorOp(p[1]));
+            // tests of room and of the token's start; otherwise the loop skips the blanks. Seven
+            // digits at most: below 2^31, so a 16-bit or a 32-bit load (IntegerClass).
+            if (room.forPair() && *p == ' ' && kStart[p[1]] == Start::Operator) {
+                if (value < 0x8000) out.emitOneSite(WithInt16Op(p[1]), static_cast<uint16_t>(value));
+                else out.emitOneSite(WithInt32Op(p[1]), value);
                 p += 2;
                 if (*p == ' ') [[likely]] ++p;
+                continue;
+            }
+            if (value < 0x8000) out.emitOneSite(Op::LoadInt16, static_cast<uint16_t>(value));
+            else out.emitOneSite(Op::LoadInt32, value);
+            if (*p == ' ' && kStart[p[1]] == Start::Operator) {
+                out.emitOperator(OperatorOp(p[1]));
+                room.pairApart();
+                p += 2;
+                if (*p == ' ') [[likely]] ++p;
+            } else {
+                room.load();
             }
             continue;
         }
         // Then a short decimal such as 2.345, read at once too (no keyword has a point second).
         if (Literal lit; start == Start::Digit && ReadShortDecimalAtOnce(p, lit)) {
             EmitLiteral(out, lit);
+            room.load();
             p = const_cast<uint8_t*>(lit.end);
             continue;
         }
         if (start == Start::Digit && !DigitStartsKeyword(p)) {
             p = CompileNumber(p, out);
+            room.load();
         } else if (start == Start::Operator) {
             // The usual blank after it, by a test: where the next token starts must not wait for
             // a load (as it would with the test's outcome added in), only the prediction does.
             out.emitOperator(OperatorOp(*p));
+            room.operation();
             if (*++p == ' ') [[likely]] ++p;
         } else switch (start) {
             case Start::End:
@@ -166,11 +221,23 @@ void MakeLineCompilerOps() {
                 code.complete();
                 return Error::None;
             case Start::Minus:
-                if (EndsToken(p[1])) out.emit(OperatorOp(*p++));
-                else p = CompileNumber(p, out);
+                if (EndsToken(p[1])) {
+                    out.emit(OperatorOp(*p++));
+                    room.operation();
+                } else {
+                    p = CompileNumber(p, out);
+                    room.load();
+                }
                 break;
             case Start::Digit:   // 1/X, 10^X, 2^X
-            case Start::Letter: keyword(); break;
+            case Start::Letter:
+                keyword();
+                if constexpr (kFollowed) {   // the rest of the line goes unfollowed
+                    if (!p) return TakeReportedError();
+                    code.adopt(out);
+                    return CompileTokens<false>(p, code, {});
+                }
+                break;
             default:
                 // A part of a long line ends with console::kPartEnd, after a blank; the same
                 // byte typed is a bad operator.
@@ -183,6 +250,13 @@ void MakeLineCompilerOps() {
         }
         if (!p) return TakeReportedError();
     }
+}
+
+}  // namespace
+
+Error CompileLine(uint8_t* text, CodeBuffer& code) {
+    if (code.mode() != StackMode::EightLevel) return CompileTokens<false>(text, code, {});
+    return CompileTokens<true>(text, code, {RoomAtStart(code)});
 }
 
 }  // namespace zuq

@@ -21,6 +21,22 @@ void LoadInt32(A& a) {
     a.site32();
     a.fild(a.dword[a.cell(&Cells::scratch)]);
 }
+// "n +" where the load of n cannot overflow the stack and the operator finds X: the x87 then
+// leaves what the load and the operator would have left, the register the load took empty
+// again. The HP stack also lifts, drops and keeps LASTx around the pair, so only the 8-level
+// mode takes this way (the compiler's choice).
+template <void (Xbyak::CodeGenerator::*op)(const Xbyak::Address&)>
+void WithInt16(A& a) {
+    a.mov(a.word[a.cell(&Cells::scratch)], A::kPatched16);
+    a.site16();
+    (a.*op)(a.word[a.cell(&Cells::scratch)]);
+}
+template <void (Xbyak::CodeGenerator::*op)(const Xbyak::Address&)>
+void WithInt32(A& a) {
+    a.mov(a.dword[a.cell(&Cells::scratch)], A::kPatched32);
+    a.site32();
+    (a.*op)(a.dword[a.cell(&Cells::scratch)]);
+}
 void StoreLow64(A& a) {
     a.mov(a.rax, A::kPatched64);
     a.site64();
@@ -50,6 +66,12 @@ constexpr Operation kRows[] = {
     {ZUQ_OP(LoadInt64),     0,    1,     0,    LastX::Kept, Ending::Lift,  LoadInt64},
     {ZUQ_OP(LoadDouble),    0,    1,     0,    LastX::Kept, Ending::Lift,  LoadDouble},
     {ZUQ_OP(LoadExtended),  0,    1,     0,    LastX::Kept, Ending::Lift,  LoadExtended},
+    {ZUQ_OP(AddInt16),      1,    1,     0,    LastX::Kept, Ending::None,  WithInt16<&A::fiadd>},
+    {ZUQ_OP(MultiplyInt16), 1,    1,     0,    LastX::Kept, Ending::None,  WithInt16<&A::fimul>},
+    {ZUQ_OP(DivideInt16),   1,    1,     0,    LastX::Kept, Ending::None,  WithInt16<&A::fidiv>},
+    {ZUQ_OP(AddInt32),      1,    1,     0,    LastX::Kept, Ending::None,  WithInt32<&A::fiadd>},
+    {ZUQ_OP(MultiplyInt32), 1,    1,     0,    LastX::Kept, Ending::None,  WithInt32<&A::fimul>},
+    {ZUQ_OP(DivideInt32),   1,    1,     0,    LastX::Kept, Ending::None,  WithInt32<&A::fidiv>},
     {ZUQ_OP(Help),          0,    0,     0,    LastX::Kept, Ending::None,  [](A& a) { a.callHost(); }, HostHelp},
     {ZUQ_OP(Exit),          0,    0,     0,    LastX::Kept, Ending::None,  [](A& a) { a.callHost(); }, HostExit},
 };

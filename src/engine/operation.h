@@ -20,6 +20,8 @@ enum class Op : uint16_t {
     Prologue, Return,
     // Number literals: an immediate stored into ScratchCell and loaded from there.
     LoadInt16, LoadInt32, LoadInt64, LoadDouble, LoadExtended,
+    // A short integer and the operator after it, taken by X in one instruction: X := X op n.
+    AddInt16, MultiplyInt16, DivideInt16, AddInt32, MultiplyInt32, DivideInt32,
     // Arithmetic.
     Add, Subtract, Multiply, Divide, Mod, Power, ChangeSign, Abs, Sign, Int, Frac, Round, Reciprocal,
     Square, SquareRoot, Factorial, Max, Min,

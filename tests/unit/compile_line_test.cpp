@@ -25,7 +25,8 @@ Bytes CodeOf(const std::string& line, StackMode mode) {
 }
 
 // Each pair is the same line, the second written so that no quick way applies to it: two blanks
-// or a tab between tokens, integers in hexadecimal.
+// or a tab between tokens, integers in hexadecimal. After a keyword, as here, the compiler no
+// longer follows the registers, and takes no pair in one instruction (tested with the x87 state).
 TEST_F(X87Test, QuickWaysMakeTheGeneralCode) {
     const std::pair<std::string, std::string> kPairs[] = {
         {"12 +", "12  +"},
@@ -40,9 +41,34 @@ TEST_F(X87Test, QuickWaysMakeTheGeneralCode) {
     for (StackMode mode : {StackMode::EightLevel, StackMode::Hp}) {
         for (const auto& [quick, general] : kPairs) {
             SCOPED_TRACE(quick + (mode == StackMode::Hp ? " (HP)" : " (8-level)"));
-            EXPECT_EQ(CodeOf(quick, mode), CodeOf(general, mode));
+            EXPECT_EQ(CodeOf("DUP " + quick, mode), CodeOf("DUP " + general, mode));
         }
     }
+    Code().beginLine(CurrentStackMode());
+}
+
+// A short integer and the operator after it are one instruction where the load surely has room,
+// in the 8-level mode only, and not after a keyword.
+TEST_F(X87Test, PairsInOneInstructionWhereTheStackLets) {
+    auto sizes = [](std::initializer_list<Op> ops, StackMode mode) {
+        size_t n = 0;
+        for (Op op : ops) n += TemplateOf(op, mode).size;
+        return n;
+    };
+    const X87Image saved = gCells.x87;
+    const StackMode eight = StackMode::EightLevel, hp = StackMode::Hp;
+    gCells.x87.abridgedTags = 0;   // empty
+    EXPECT_EQ(CodeOf("1 2 + 3 * 40000 /", eight).size(),
+              sizes({Op::LoadInt16, Op::AddInt16, Op::MultiplyInt16, Op::DivideInt32, Op::Return}, eight));
+    EXPECT_EQ(CodeOf("2 +", eight).size(), sizes({Op::AddInt16, Op::Return}, eight)) << "X empty";
+    EXPECT_EQ(CodeOf("2 +", hp).size(), sizes({Op::LoadInt16, Op::Add, Op::Return}, hp));
+    gCells.x87.abridgedTags = 0xFF;   // full
+    EXPECT_EQ(CodeOf("2 + 3 +", eight).size(), sizes({Op::LoadInt16, Op::Add, Op::AddInt16, Op::Return}, eight));
+    gCells.x87.abridgedTags = 1u << gCells.x87.top();   // X alone
+    EXPECT_EQ(CodeOf("2 + 3 - 4 *", eight).size(),
+              sizes({Op::AddInt16, Op::LoadInt16, Op::Subtract, Op::MultiplyInt16, Op::Return}, eight));
+    EXPECT_EQ(CodeOf("DUP 2 +", eight).size(), sizes({Op::Dup, Op::LoadInt16, Op::Add, Op::Return}, eight));
+    gCells.x87 = saved;
     Code().beginLine(CurrentStackMode());
 }
 

@@ -347,6 +347,40 @@ TEST_F(StateSwitch, CompiledLinesLeaveWhatTheWholeImageSwitchLeaves) {
     }
 }
 
+// A short integer and the operator after it, which the compiler takes in one instruction where
+// the registers it follows from the line's start let it, leave what the load and the operator
+// leave: each line next to itself written with two blanks, which takes neither quick way, from
+// every state. Loads onto a full stack, operators on an empty one, a keyword that ends the
+// following.
+TEST_F(StateSwitch, PairsInOneInstructionLeaveWhatTheLoadAndTheOperatorLeave) {
+    const char* const kLines[] = {"7 +", "32768 *", "3 /", "0 /", "1234567 +", "1 2 + 3 * 40000 / 5 +",
+                                  "1 2 3 4 5 6 7 8 9 + 10 *", "+ + 2 * 3 /", "2.5 4 * -1 2 /", "DUP 2 +"};
+    auto compile = [](std::string text, const X87Image& state) {
+        SpillState();
+        gCells.x87 = state;
+        gCells.modeFlags = 0;
+        Code().beginLine(StackMode::EightLevel);
+        text += '\0';
+        EXPECT_EQ(CompileLine(reinterpret_cast<uint8_t*>(text.data()), Code()), Error::None) << text;
+        return Code().entry();
+    };
+    for (const char* text : kLines) {
+        std::string general;
+        for (const char* c = text; *c; ++c) general += *c == ' ' ? "  " : std::string(1, *c);
+        for (unsigned n = 0; n < kStates; ++n) {
+            const X87Image state = State(n);
+            const Cells before = gCells;
+            RunFrom(state, false, compile(general, state));
+            const X87Image want = gCells.x87;
+            gCells = before;
+            RunFrom(state, false, compile(text, state));
+            EXPECT_SAME_STATE(want, gCells.x87, std::string("\"") + text + "\", state " + std::to_string(n) + ": " + Describe(state));
+            gCells = before;
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // The C library's Bessel functions, called with the calculator's state left in the unit (a full
 // stack of every kind, any control word), leave it as it was: they compute in SSE registers alone.
 TEST_F(StateSwitch, TheBesselFunctionsNeverTouchTheUnit) {

@@ -132,6 +132,9 @@ void StoreQuad(A& a, const uint32_t* v) {
     a.mov(a.qword[a.cell(&Cells::scratch)], a.rax);
 }
 
+void WithInt16(A& a, const uint32_t* v) { a.mov(a.word[a.cell(&Cells::scratch)], static_cast<uint16_t>(v[0])); }
+void WithInt32(A& a, const uint32_t* v) { a.mov(a.dword[a.cell(&Cells::scratch)], v[0]); }
+
 struct PatchCase {
     Op op;
     int sites;
@@ -149,6 +152,13 @@ const PatchCase kPatchCases[] = {
          a.fild(a.dword[a.cell(&Cells::scratch)]);
          a.hpLift();
      }},
+    // The pairs taken in one instruction: the same in both modes, with no lift.
+    {Op::AddInt16, 1, [](A& a, const uint32_t* v) { WithInt16(a, v); a.fiadd(a.word[a.cell(&Cells::scratch)]); }},
+    {Op::MultiplyInt16, 1, [](A& a, const uint32_t* v) { WithInt16(a, v); a.fimul(a.word[a.cell(&Cells::scratch)]); }},
+    {Op::DivideInt16, 1, [](A& a, const uint32_t* v) { WithInt16(a, v); a.fidiv(a.word[a.cell(&Cells::scratch)]); }},
+    {Op::AddInt32, 1, [](A& a, const uint32_t* v) { WithInt32(a, v); a.fiadd(a.dword[a.cell(&Cells::scratch)]); }},
+    {Op::MultiplyInt32, 1, [](A& a, const uint32_t* v) { WithInt32(a, v); a.fimul(a.dword[a.cell(&Cells::scratch)]); }},
+    {Op::DivideInt32, 1, [](A& a, const uint32_t* v) { WithInt32(a, v); a.fidiv(a.dword[a.cell(&Cells::scratch)]); }},
     {Op::LoadInt64, 2, [](A& a, const uint32_t* v) {
          StoreQuad(a, v);
          a.fild(a.qword[a.cell(&Cells::scratch)]);
