@@ -49,10 +49,15 @@ bool gPendingCr = false;
 // its size: every page of new memory costs about 2 us here, and a 190 KB line read whole made 47
 // of them. A line whose text holds a quote (a quoted text may hold blanks) makes the buffer grow
 // instead; mremap moves the pages, so it is never copied.
+// Reads fill the buffer's first kInFirstFill bytes at first, and twice as many each time a read
+// is needed after lines were cut from it, up to the whole buffer: lines that come many to a read
+// get large reads, and a long line's parts stay in the first pages.
 constexpr size_t kInFirstCapacity = 64 * 1024;
+constexpr size_t kInFirstFill = 16 * 1024;
 constexpr size_t kInKeep = 1 << 20;   // more than this is given back after the line
 char* gIn = nullptr;
 size_t gInCapacity = 0, gInPos = 0, gInEnd = 0;
+size_t gInFill = 0;   // how much of the buffer reads fill, at most gInCapacity
 bool gInputEnded = false;
 // A part of a line is out, ending at gPartEnd; the byte at gCutAt, after its blank, gave its
 // place to the end mark (the same place unless transcoding shortened the part).
@@ -147,7 +152,7 @@ bool MakeRoomForInput() {
         gInPos = gInEnd = 0;
         gInAscii = true;
     }
-    if (gInEnd + 1 < gInCapacity) return true;
+    if (gInEnd + 1 < gInFill) return true;
     if (gInPos > 0) {
         std::memmove(gIn, gIn + gInPos, gInEnd - gInPos);
         gInEnd -= gInPos;
@@ -159,17 +164,29 @@ bool MakeRoomForInput() {
         if (p == MAP_FAILED) return false;
         gIn = static_cast<char*>(p);
         gInCapacity = kInFirstCapacity;
+        gInFill = kInFirstFill;
         return true;
     }
     // A line longer than the buffer that cannot go in parts.
+    if (gInFill < gInCapacity) {
+        gInFill = gInCapacity;
+        return true;
+    }
     for (const size_t more : {gInCapacity, gInCapacity / 4, kInFirstCapacity}) {
         void* p = ::mremap(gIn, gInCapacity, gInCapacity + more, MREMAP_MAYMOVE);
         if (p == MAP_FAILED) continue;
         gIn = static_cast<char*>(p);
         gInCapacity += more;
+        gInFill = gInCapacity;
         return true;
     }
     return false;
+}
+
+// More input is needed where lines were cut from the buffer since it was last filled: the next
+// reads fill twice as much of it.
+void FillMoreOfInput() {
+    if (gInPos > 0 && gInFill < gInCapacity) gInFill = std::min(2 * gInFill, gInCapacity);
 }
 
 // After a long line the buffer goes back to its first size, with the bytes not yet read (a line
@@ -182,6 +199,7 @@ bool MakeRoomForInput() {
     void* p = ::mremap(gIn, gInCapacity, kInFirstCapacity, 0);
     if (p == MAP_FAILED) return;
     gInCapacity = kInFirstCapacity;
+    gInFill = std::min(gInFill, gInCapacity);
 }
 void ShrinkInput() {
     if (gInCapacity > kInKeep) [[unlikely]] ShrinkInputNow();
@@ -195,7 +213,7 @@ bool FillInput() {
     if (!MakeRoomForInput()) ExitOutOfMemory();
     FlushPending();  // the read may block: the user must see everything written so far
     for (;;) {
-        ssize_t r = ::read(STDIN_FILENO, gIn + gInEnd, gInCapacity - gInEnd - 1);
+        ssize_t r = ::read(STDIN_FILENO, gIn + gInEnd, gInFill - gInEnd - 1);
         if (r > 0) {
             gInAscii = gInAscii && IsAscii(reinterpret_cast<const uint8_t*>(gIn + gInEnd), size_t(r));
             gInEnd += size_t(r);
@@ -250,14 +268,15 @@ uint8_t* CutPart() {
 
 // A line not wholly read yet: more input is read until its LF comes, or the input ends; where
 // the buffer fills first, its part so far goes on its own. `searched`: bytes after gInPos known
-// to hold no LF.
-[[gnu::noinline]] uint8_t* ReadRestOfLine(size_t searched) {
+// to hold no LF; `newLine`: the line starts here, not after a part.
+[[gnu::noinline]] uint8_t* ReadRestOfLine(size_t searched, bool newLine) {
+    if (newLine) FillMoreOfInput();
     for (;;) {
         const size_t unsearched = gInEnd - gInPos - searched;
         const auto* lf = unsearched ? static_cast<const char*>(std::memchr(gIn + gInPos + searched, '\n', unsearched)) : nullptr;
         if (lf) return CutLine(size_t(lf - gIn));
         searched = gInEnd - gInPos;
-        if (gInPos == 0 && gInEnd + 1 == gInCapacity)
+        if (gInPos == 0 && gInEnd + 1 == gInFill)
             if (uint8_t* part = CutPart()) return part;
         if (!FillInput()) return gInPos == gInEnd ? nullptr : CutLine(gInEnd);
     }
@@ -285,17 +304,17 @@ void ResumeLine() {
 
 // The line, or the rest of one, that starts at the unread bytes. Most lines are in the buffer
 // already: one search finds their end.
-[[gnu::always_inline]] inline uint8_t* LineFromHere() {
+[[gnu::always_inline]] inline uint8_t* LineFromHere(bool newLine) {
     const size_t unread = gInEnd - gInPos;
     const auto* lf = unread ? static_cast<const char*>(std::memchr(gIn + gInPos, '\n', unread)) : nullptr;
     if (lf) [[likely]] return CutLine(size_t(lf - gIn));
-    return ReadRestOfLine(unread);
+    return ReadRestOfLine(unread, newLine);
 }
 
 uint8_t* ReadStreamLine() {
     if (gLineInParts) [[unlikely]] SkipRestOfLine();
     ShrinkInput();
-    return LineFromHere();
+    return LineFromHere(true);
 }
 
 // Out of line: the stream's way, in ReadLine, saves nothing for it.
@@ -587,7 +606,7 @@ uint8_t* ReadLine(std::string_view prompt) {
 uint8_t* ReadMoreOfLine(const uint8_t* at) {
     if (!gLineInParts || at != reinterpret_cast<const uint8_t*>(gPartEnd)) return nullptr;
     ResumeLine();
-    return LineFromHere();
+    return LineFromHere(false);
 }
 
 // The arguments joined with single blanks are the expression; one by one they are the options.
