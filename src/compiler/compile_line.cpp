@@ -75,7 +75,10 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
 
 // The key is the first character and up to three more, upper-cased; the rest of the token up to
 // ':' or a delimiter is ignored. Emits straight into `code` (a directive needs the buffer itself).
-[[gnu::noinline]] uint8_t* CompileKeyword(uint8_t* p, CodeBuffer& code) {
+// `resets`: the keyword is a reset of the stack (CLST, HPSTACK), which leaves every register empty
+// in the 8-level mode.
+[[gnu::noinline]] uint8_t* CompileKeyword(uint8_t* p, CodeBuffer& code, bool& resets) {
+    resets = false;
     const uint8_t* start = p;
     uint32_t key = Upper(*p++);
     for (int i = 0; i < 3 && !EndsKeyword(*p); ++i) key = key << 8 | Upper(*p++);
@@ -91,6 +94,7 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
     }
     if (*p == ':') return ReportError(Error::NoParameters, start, p), nullptr;
     code.emit(k->op);
+    resets = OperationOf(k->op).ending == Ending::Reset;
     return p;
 }
 
@@ -109,8 +113,8 @@ constexpr Op kOwnOps[] = {Op::Return,        Op::LoadInt16,     Op::LoadInt32,  
 // only says how far from knowing it is. A short integer and the operator after it become one
 // instruction where the load has room: the x87 then leaves what the load and the operator would,
 // its masked responses included (an empty X underflows to the same indefinite value).
-// The room is followed from the line's start in the 8-level mode, up to the first keyword (whose
-// effect on it is not followed), in a loop of its own: the HP stack's pair also lifts, drops and
+// The room is followed from the line's start in the 8-level mode, up to the first keyword other
+// than a reset (the effect of others on it is not followed), in a loop of its own: the HP stack's pair also lifts, drops and
 // keeps LASTx, and its lines pay nothing for the count.
 template <bool kFollowed>
 struct StackRoom {
@@ -156,9 +160,10 @@ namespace {
 template <bool kFollowed>
 [[gnu::aligned(64)]] Error CompileTokens(uint8_t* p, CodeBuffer& code, StackRoom<kFollowed> room) {
     Emitter out = code.emitter();
+    bool resets = false;
     auto keyword = [&] [[gnu::always_inline]] {
         code.adopt(out);
-        p = CompileKeyword(p, code);
+        p = CompileKeyword(p, code, resets);
         out = code.emitter();
     };
     for (;;) {
@@ -232,9 +237,13 @@ template <bool kFollowed>
             case Start::Digit:   // 1/X, 10^X, 2^X
             case Start::Letter:
                 keyword();
-                if constexpr (kFollowed) {   // the rest of the line goes unfollowed
+                if constexpr (kFollowed) {
                     if (!p) return TakeReportedError();
-                    code.adopt(out);
+                    if (resets && ModeOf(out.variants) == StackMode::EightLevel) {
+                        room.n = 8;
+                        break;
+                    }
+                    code.adopt(out);   // the rest of the line goes unfollowed
                     return CompileTokens<false>(p, code, {});
                 }
                 break;

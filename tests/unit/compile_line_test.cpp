@@ -48,7 +48,7 @@ TEST_F(X87Test, QuickWaysMakeTheGeneralCode) {
 }
 
 // A short integer and the operator after it are one instruction where the load surely has room,
-// in the 8-level mode only, and not after a keyword.
+// in the 8-level mode only, and not after a keyword other than a reset.
 TEST_F(X87Test, PairsInOneInstructionWhereTheStackLets) {
     auto sizes = [](std::initializer_list<Op> ops, StackMode mode) {
         size_t n = 0;
@@ -68,6 +68,11 @@ TEST_F(X87Test, PairsInOneInstructionWhereTheStackLets) {
     EXPECT_EQ(CodeOf("2 + 3 - 4 *", eight).size(),
               sizes({Op::AddInt16, Op::LoadInt16, Op::Subtract, Op::MultiplyInt16, Op::Return}, eight));
     EXPECT_EQ(CodeOf("DUP 2 +", eight).size(), sizes({Op::Dup, Op::LoadInt16, Op::Add, Op::Return}, eight));
+    // After a reset the stack is empty again; a directive is no reset.
+    EXPECT_EQ(CodeOf("CLST 2 + DUP 3 +", eight).size(),
+              sizes({Op::ClearStack, Op::AddInt16, Op::Dup, Op::LoadInt16, Op::Add, Op::Return}, eight));
+    EXPECT_EQ(CodeOf("CLST 2 + FIX:2 3 +", eight).size() - CodeOf("CLST 2 + FIX:2", eight).size(),
+              sizes({Op::LoadInt16, Op::Add}, eight));
     gCells.x87 = saved;
     Code().beginLine(CurrentStackMode());
 }

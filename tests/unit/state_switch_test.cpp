@@ -350,11 +350,12 @@ TEST_F(StateSwitch, CompiledLinesLeaveWhatTheWholeImageSwitchLeaves) {
 // A short integer and the operator after it, which the compiler takes in one instruction where
 // the registers it follows from the line's start let it, leave what the load and the operator
 // leave: each line next to itself written with two blanks, which takes neither quick way, from
-// every state. Loads onto a full stack, operators on an empty one, a keyword that ends the
-// following.
+// every state. Loads onto a full stack, operators on an empty one, keywords that end the
+// following, resets that start it again.
 TEST_F(StateSwitch, PairsInOneInstructionLeaveWhatTheLoadAndTheOperatorLeave) {
     const char* const kLines[] = {"7 +", "32768 *", "3 /", "0 /", "1234567 +", "1 2 + 3 * 40000 / 5 +",
-                                  "1 2 3 4 5 6 7 8 9 + 10 *", "+ + 2 * 3 /", "2.5 4 * -1 2 /", "DUP 2 +"};
+                                  "1 2 3 4 5 6 7 8 9 + 10 *", "+ + 2 * 3 /", "2.5 4 * -1 2 /", "DUP 2 +",
+                                  "CLST 1 2 + 3 *", "CLST 2 + FIX:2 3 +", "HPSTACK HPSTACK 2 +"};
     auto compile = [](std::string text, const X87Image& state) {
         SpillState();
         gCells.x87 = state;
