@@ -75,10 +75,11 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
 
 // The key is the first character and up to three more, upper-cased; the rest of the token up to
 // ':' or a delimiter is ignored. Emits straight into `code` (a directive needs the buffer itself).
-// `resets`: the keyword is a reset of the stack (CLST, HPSTACK), which leaves every register empty
-// in the 8-level mode.
+// `resets`, where told: the keyword is a reset of the stack (CLST, HPSTACK), which leaves every
+// register empty in the 8-level mode.
+template <bool kTellsReset>
 [[gnu::noinline]] uint8_t* CompileKeyword(uint8_t* p, CodeBuffer& code, bool& resets) {
-    resets = false;
+    if constexpr (kTellsReset) resets = false;
     const uint8_t* start = p;
     uint32_t key = Upper(*p++);
     for (int i = 0; i < 3 && !EndsKeyword(*p); ++i) key = key << 8 | Upper(*p++);
@@ -94,7 +95,7 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
     }
     if (*p == ':') return ReportError(Error::NoParameters, start, p), nullptr;
     code.emit(k->op);
-    resets = OperationOf(k->op).ending == Ending::Reset;
+    if constexpr (kTellsReset) resets = OperationOf(k->op).ending == Ending::Reset;
     return p;
 }
 
@@ -163,7 +164,7 @@ template <bool kFollowed>
     bool resets = false;
     auto keyword = [&] [[gnu::always_inline]] {
         code.adopt(out);
-        p = CompileKeyword(p, code, resets);
+        p = CompileKeyword<kFollowed>(p, code, resets);
         out = code.emitter();
     };
     for (;;) {
