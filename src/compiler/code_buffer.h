@@ -90,6 +90,17 @@ public:
             std::memcpy(at + site, &value, sizeof value);
             at += size;
         }
+        // The same for the loads whose two 32-bit sites are one 64-bit immediate (MOV RAX, imm64):
+        // one store of the 64 bits.
+        void emitQuad(Op op, uint64_t value) {
+            const Template& t = variants[static_cast<size_t>(op)];
+            assert(t.code && t.siteCount == 2 && t.sites[0].width == 4 && t.sites[1].width == 4 &&
+                   t.sites[1].at == t.sites[0].at + 4 && op != Op::HpStack);
+            const size_t size = t.size, site = t.sites[0].at;
+            CopyCode(at, t.code, size);
+            std::memcpy(at + site, &value, sizeof value);
+            at += size;
+        }
         // One of the four operators. They have one size in each stack mode (a test holds them to
         // it), taken from `+`'s template: where the next token's code goes must not wait for the
         // text to tell which operator this is; only the bytes stored do.

@@ -48,7 +48,7 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
     switch (lit.cls) {
         case LiteralClass::Int16: return EmitLoad(out, Op::LoadInt16, bits);
         case LiteralClass::Int32: return EmitLoad(out, Op::LoadInt32, bits);
-        case LiteralClass::Int64: return EmitLoad(out, Op::LoadInt64, bits, bits >> 32);
+        case LiteralClass::Int64: return out.emitQuad(Op::LoadInt64, bits);
         default: break;
     }
     // Scaled at compile time under the calculator's own control word.
@@ -57,7 +57,7 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
                     (__builtin_isinf(v.asDouble) && v.asExtended.exponent() != 0x7FFF);  // beyond a double
     if (!extended) {
         std::memcpy(&bits, &v.asDouble, 8);
-        return EmitLoad(out, Op::LoadDouble, bits, bits >> 32);
+        return out.emitQuad(Op::LoadDouble, bits);
     }
     EmitLoad(out, Op::LoadExtended, v.asExtended.significand, v.asExtended.significand >> 32,
              v.asExtended.signExponent);
@@ -185,7 +185,7 @@ template <bool kFollowed>
             // An operator after one blank ("12 +") in the same turn of the loop, which saves its
             // tests of room and of the token's start; otherwise the loop skips the blanks. Seven
             // digits at most: below 2^31, so a 16-bit or a 32-bit load (IntegerClass).
-            if (room.forPair() && *p == ' ' && kStart[p[1]] == Start::Operator) {
+            if (room.forPair() && *p == ' ' && kStart[p[1]] == Start::Operator) [[likely]] {
                 if (value < 0x8000) out.emitOneSite(WithInt16Op(p[1]), static_cast<uint16_t>(value));
                 else out.emitOneSite(WithInt32Op(p[1]), value);
                 p += 2;
