@@ -2,6 +2,7 @@
 // must do exactly what the same text does when it comes whole, as one command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,10 +116,41 @@ TEST(LongLines, ThePartEndByteTyped) {
     ZUQ_LINUX_ONLY();
     const std::string mark(1, '\x01');
     EXPECT_EQ(RunQuiet("1 " + mark + " 2\n").err, ErrorReport(2, mark));
-    for (size_t filler = 65'525; filler < 65'545; ++filler) {
-        const std::string line = std::string(filler, ' ') + "1 " + mark + " 2\n";
-        EXPECT_EQ(RunQuiet(line).err, ErrorReport(2, mark)) << filler;
+    // Where the first read's part ends, and where a whole buffer's would.
+    for (const size_t edge : {size_t{16'384}, size_t{65'536}}) {
+        for (size_t filler = edge - 11; filler < edge + 9; ++filler) {
+            const std::string line = std::string(filler, ' ') + "1 " + mark + " 2\n";
+            EXPECT_EQ(RunQuiet(line).err, ErrorReport(2, mark)) << filler;
+        }
     }
+}
+
+// Reads fill more of the buffer as lines come many to a read: lines of every length around what
+// one read fills (16, 32, 64 KiB), each after a run of short lines, and each ending exactly at
+// those lengths, give each line's result.
+TEST(LongLines, AroundEveryReadsLength) {
+    ZUQ_LINUX_ONLY();
+    std::string input, expected;
+    for (const size_t edge : {size_t{16'384}, size_t{32'768}, size_t{65'536}}) {
+        for (size_t length = edge - 3; length <= edge + 2; ++length) {
+            for (int i = 0; i < 3000; ++i) input += "CLST 7\n", expected += "7\n";
+            std::string line = "0";
+            size_t ones = 0;
+            for (; line.size() + 4 <= length; ++ones) line += " 1 +";
+            line += std::string(length - line.size(), ' ');
+            input += line + "\n";
+            expected += std::to_string(ones) + "\n";
+        }
+    }
+    const EdgeRun r = RunQuiet(input);
+    EXPECT_EQ(r.err, "");
+    // The first line that differs, rather than a diff of 50,000 lines.
+    const auto [got, want] = std::mismatch(r.out.begin(), r.out.end(), expected.begin(), expected.end());
+    const auto lineOf = [](const std::string& text, std::string::const_iterator at) {
+        return std::count(text.begin(), at, '\n') + 1;
+    };
+    EXPECT_TRUE(got == r.out.end() && want == expected.end())
+        << "line " << lineOf(expected, want) << " of " << lineOf(expected, expected.end()) << " differs";
 }
 
 }  // namespace
