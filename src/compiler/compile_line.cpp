@@ -73,6 +73,15 @@ void EmitLoad(Emitter& out, Op op, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
     return const_cast<uint8_t*>(lit.end);
 }
 
+// A directive's parameters, then its own compiling; out of line, so that a plain keyword's way
+// keeps no room for them.
+[[gnu::noinline]] uint8_t* CompileDirective(const Keyword& k, uint8_t* p, const uint8_t* start, CodeBuffer& code) {
+    ParamList params;
+    if (!ReadParams(p, start, params)) return nullptr;
+    DirectiveContext d{p, start, code, params};
+    return k.directive(d) ? p : nullptr;
+}
+
 // The key is the first character and up to three more, upper-cased; the rest of the token up to
 // ':' or a delimiter is ignored. Emits straight into `code` (a directive needs the buffer itself).
 // `resets`, where told: the keyword is a reset of the stack (CLST, HPSTACK), which leaves every
@@ -87,12 +96,7 @@ template <bool kTellsReset>
 
     const Keyword* k = FindKeyword(key);
     if (!k) return ReportError(Error::UndefinedKeyword, start, p), nullptr;
-    if (k->directive) {
-        ParamList params;
-        if (!ReadParams(p, start, params)) return nullptr;
-        DirectiveContext d{p, start, code, params};
-        return k->directive(d) ? p : nullptr;
-    }
+    if (k->directive) return CompileDirective(*k, p, start, code);
     if (*p == ':') return ReportError(Error::NoParameters, start, p), nullptr;
     code.emit(k->op);
     if constexpr (kTellsReset) resets = OperationOf(k->op).ending == Ending::Reset;
