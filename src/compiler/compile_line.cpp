@@ -119,8 +119,8 @@ constexpr Op kOwnOps[] = {Op::Return,        Op::LoadInt16,     Op::LoadInt32,  
 // instruction where the load has room: the x87 then leaves what the load and the operator would,
 // its masked responses included (an empty X underflows to the same indefinite value).
 // The room is followed from the line's start in the 8-level mode, up to the first keyword other
-// than a reset (the effect of others on it is not followed), in a loop of its own: the HP stack's pair also lifts, drops and
-// keeps LASTx, and its lines pay nothing for the count.
+// than a reset (the effect of others on it is not followed), in a loop of its own: the HP
+// stack's pair also lifts, drops and keeps LASTx, and its lines pay nothing for the count.
 template <bool kFollowed>
 struct StackRoom {
     int64_t n = 0;

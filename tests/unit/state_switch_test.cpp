@@ -375,7 +375,8 @@ TEST_F(StateSwitch, PairsInOneInstructionLeaveWhatTheLoadAndTheOperatorLeave) {
             const X87Image want = gCells.x87;
             gCells = before;
             RunFrom(state, false, compile(text, state));
-            EXPECT_SAME_STATE(want, gCells.x87, std::string("\"") + text + "\", state " + std::to_string(n) + ": " + Describe(state));
+            EXPECT_SAME_STATE(want, gCells.x87,
+                              std::string("\"") + text + "\", state " + std::to_string(n) + ": " + Describe(state));
             gCells = before;
             if (HasFailure()) return;
         }
