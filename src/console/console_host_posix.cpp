@@ -51,13 +51,16 @@ bool gPendingCr = false;
 // instead; mremap moves the pages, so it is never copied.
 // Reads fill the buffer's first kInFirstFill bytes at first, and twice as many each time a read
 // is needed after lines were cut from it, up to the whole buffer: lines that come many to a read
-// get large reads, and a long line's parts stay in the first pages.
+// get large reads, and a long line's parts stay in the first pages. A line that goes on for
+// kPartsAtOneFill parts gets larger reads too: the reads then cost more than the pages.
 constexpr size_t kInFirstCapacity = 64 * 1024;
 constexpr size_t kInFirstFill = 16 * 1024;
+constexpr unsigned kPartsAtOneFill = 16;
 constexpr size_t kInKeep = 1 << 20;   // more than this is given back after the line
 char* gIn = nullptr;
 size_t gInCapacity = 0, gInPos = 0, gInEnd = 0;
 size_t gInFill = 0;   // how much of the buffer reads fill, at most gInCapacity
+unsigned gPartsOfLine = 0;   // parts of the line being read so far
 bool gInputEnded = false;
 // A part of a line is out, ending at gPartEnd; the byte at gCutAt, after its blank, gave its
 // place to the end mark (the same place unless transcoding shortened the part).
@@ -260,6 +263,7 @@ uint8_t* CutPart() {
     gCutAt = gInPos;
     gCutByte = gIn[gCutAt];   // the buffer always has a byte free after the unread ones
     gLineInParts = true;
+    if (++gPartsOfLine % kPartsAtOneFill == 0 && gInFill < gInCapacity) gInFill *= 2;
     length = InCodePage850(line, length);
     line[length] = static_cast<char>(kPartEnd);
     gPartEnd = line + length;
@@ -270,7 +274,10 @@ uint8_t* CutPart() {
 // the buffer fills first, its part so far goes on its own. `searched`: bytes after gInPos known
 // to hold no LF; `newLine`: the line starts here, not after a part.
 [[gnu::noinline]] uint8_t* ReadRestOfLine(size_t searched, bool newLine) {
-    if (newLine) FillMoreOfInput();
+    if (newLine) {
+        FillMoreOfInput();
+        gPartsOfLine = 0;
+    }
     for (;;) {
         const size_t unsearched = gInEnd - gInPos - searched;
         const auto* lf = unsearched ? static_cast<const char*>(std::memchr(gIn + gInPos + searched, '\n', unsearched)) : nullptr;
