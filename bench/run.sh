@@ -9,7 +9,7 @@
 # Sizes can be changed through the environment: BATCH_LINES, START_RUNS, LONG_TERMS, LONG_REPEAT,
 # MILLION_TERMS.
 # NO_HYPERFINE=1 uses the plain bash timer even when hyperfine is installed; NO_BUILD=1 measures
-# the binaries already in build/ as they are.
+# the binaries already in build/ as they are; NO_PIN=1 lets the programs run on any CPU.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -40,8 +40,9 @@ build() {
 environment() {
   echo "== Environment =="
   echo "  CPU      $(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-  echo "  cores    $(nproc)"
+  echo "  cores    $CORES"
   echo "  kernel   $(uname -sr)"
+  echo "  pinned   $PINNED"
   echo "  dc       $(have dc && dc --version | sed -n 1p || echo 'not installed')"
   echo "  bc       $(have bc && bc --version | sed -n 1p || echo 'not installed')"
   if use_hyperfine; then
@@ -266,6 +267,16 @@ BIN=$TMP/bin
 mkdir -p "$BIN"
 cp build/zuq build/floor_calc build/fast_floor build/fast_floor_libm "$(type -P true)" "$BIN"/
 for peer in dc bc; do have "$peer" && cp "$(type -P "$peer")" "$BIN"/; done
+
+# Every program runs on one CPU, the last this script may use, after the build: a process that
+# the scheduler moves between CPUs mid-run (or starts on a busy one) pays for it, and the more so
+# the longer it runs, which blurs the long line's figures most. NO_PIN=1 leaves it to the scheduler.
+CORES=$(nproc)
+PINNED=no
+if [[ -z ${NO_PIN:-} ]] && have taskset; then
+  cpu=$(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' | tail -1 | sed 's/.*-//')
+  taskset -pc "$cpu" $$ >/dev/null && PINNED="CPU $cpu"
+fi
 
 environment
 batch
