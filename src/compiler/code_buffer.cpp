@@ -1,5 +1,8 @@
 #include "compiler/code_buffer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/console_host.h"
 
 namespace zuq {
@@ -8,10 +11,8 @@ namespace {
 // Every page made at start-up costs start-up time; the rest of the ring comes when a line needs it.
 constexpr size_t kFirstPage = 4096;
 constexpr size_t kPage = 4096;
-// The stage holds at least this much: a few pages per copy.
-constexpr size_t kStageSize = 32 * 1024;
-// A line whose code went this far past the ring gives its memory back before the next one.
-constexpr size_t kKeepPastRing = 4 << 20;
+// A long line's memory larger than this is given back before the next line.
+constexpr size_t kKeepLongLine = 4 << 20;
 constexpr uint8_t kTrap = 0xCC;   // INT3: code that runs past its end traps at once
 
 }  // namespace
@@ -33,14 +34,11 @@ void CodeBuffer::writeRoutine(const uint8_t* bytes, size_t n, size_t offset) {
     if (!memory_.write(bytes, n, offset)) console::ExitOutOfMemory();
 }
 
-// After a line that ran past the ring: a long way past, what lies there is given back, and a large
-// stage too; code goes to the ring again, whose beginning the next line starts at.
-void CodeBuffer::leaveStage() {
-    if (used_ > ringStart_ + kRing + kKeepPastRing) {
-        memory_.release();
-        used_ = ringStart_ + kRing;
-    }
-    if (stage_.capacity() > 4 * kStageSize) std::vector<uint8_t>().swap(stage_);
+// After a line that ran past the ring: its memory is given back where it grew large, and code
+// goes to the ring again, from where that line started there (its code there never ran).
+void CodeBuffer::leaveLongLine() {
+    if (memory_.longLineRoom() > kKeepLongLine) memory_.releaseLongLine();
+    used_ = start_;
     window_ = writable_;
     windowEnd_ = writable_ + ringCapacity_;
     windowOffset_ = ringStart_;
@@ -62,46 +60,29 @@ bool CodeBuffer::growRing() {
     return true;
 }
 
-// Copies the staged pages into the code memory: the whole pages only, their tail moving to the
-// front of the stage, or (`whole`) everything.
-bool CodeBuffer::flushStage(bool whole) {
-    const size_t staged = used_ - windowOffset_;
-    const size_t count = whole ? staged : staged & ~(kPage - 1);
-    if (!memory_.write(stage_.data(), count, windowOffset_)) return false;
-    if (whole) return true;
-    std::memmove(stage_.data(), stage_.data() + count, staged - count);
-    windowOffset_ += count;
-    return true;
-}
-
-// The ring is full, or the stage: code goes on in the stage, from the start of the page it is on,
-// whose bytes so far come along. The ring grows to its whole size only for a short line: the
-// pages of a long one cost less made through the stage.
+// The ring is full, or the line's memory: the ring grows to its whole size for a short line;
+// a long one goes on in memory of its own (pages made there cost less than the ring's through its
+// view), where its code so far moves the first time.
 void CodeBuffer::grow(size_t bytes) {
     const bool inRing = window_ == writable_;
-    const bool shortLine = used_ - start_ + bytes <= kLineRoom;
-    if (inRing && ringCapacity_ < kRing && shortLine && used_ - ringStart_ + bytes <= kRing) {
+    const size_t line = used_ - start_;
+    if (inRing && ringCapacity_ < kRing && line + bytes <= kLineRoom && used_ - ringStart_ + bytes <= kRing) {
         if (!growRing()) console::ExitOutOfMemory();
         return;
     }
-    if (inRing) {
-        const size_t pageStart = used_ & ~(kPage - 1);
-        if (stage_.size() < kStageSize + bytes) stage_.resize(kStageSize + bytes);
-        std::memcpy(stage_.data(), writable_ + (pageStart - ringStart_), used_ - pageStart);
-        windowOffset_ = pageStart;
-    } else {
-        if (!flushStage(false)) console::ExitOutOfMemory();
-        const size_t staged = used_ - windowOffset_;
-        if (stage_.size() < staged + bytes + kPage) stage_.resize(staged + bytes + kStageSize);
-    }
-    window_ = stage_.data();
-    windowEnd_ = stage_.data() + stage_.size();
+    uint8_t* room = memory_.writableLongLine(line + bytes, inRing ? 0 : line);
+    if (!room) console::ExitOutOfMemory();
+    if (inRing) std::memcpy(room, writable_ + (start_ - ringStart_), line);
+    window_ = room;
+    windowEnd_ = room + memory_.longLineRoom();
+    windowOffset_ = start_;
 }
 
-// The line's staged code is copied in, and the executable view made to take it all.
-void CodeBuffer::completePastRing() {
-    if (window_ != writable_ && !flushStage(true)) console::ExitOutOfMemory();
-    entry_ = memory_.executable(start_, used_);
+// The long line's memory, the rest of its last page INT3 as the ring's, becomes read-execute.
+void CodeBuffer::completeLongLine() {
+    const size_t end = used_ - start_;
+    std::memset(window_ + end, kTrap, std::min(memory_.longLineRoom(), (end + kPage) & ~(kPage - 1)) - end);
+    entry_ = memory_.executableLongLine();
     if (!entry_) console::ExitOutOfMemory();
 }
 

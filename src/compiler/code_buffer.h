@@ -9,17 +9,17 @@
 // Memory (code_memory.h): one object, run through a read-execute view, so no page is ever writable
 // and executable at once and nothing is flipped per line. It starts with the routines' room, where
 // the routines are written once (code_maker.h), and never through a view that stays. Lines start
-// in a ring after it, which is written through a read-write view of the same pages. Code that
-// runs past the ring is staged in plain memory and copied in: the kernel makes those pages as it
-// copies, at half the cost of pages first touched through a view. Code is never relocated: it
-// refers to the routines through the shared record and to itself only relatively.
+// in a ring after it, which is written through a read-write view of the same pages. A line that
+// runs past the ring moves, with its code so far, to memory of its own, made read-execute when
+// it is complete and read-write again for the next such line (two calls to the system a long
+// line). Code refers to the routines through the shared record and to itself only relatively, so
+// a line's code can move as a whole.
 #pragma once
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "compiler/code_memory.h"
 #include "engine/fragment_catalogue.h"
@@ -40,7 +40,7 @@ public:
     // written a thousand lines ago has left its caches. What is seldom needed (the ring coming
     // round or growing, a line that ran past it) is out of line.
     void beginLine(StackMode mode) {
-        if (window_ != writable_) [[unlikely]] leaveStage();
+        if (window_ != writable_) [[unlikely]] leaveLongLine();
         size_t next = (used_ - ringStart_ + 63) & ~size_t{63};
         if (next + kLineRoom > ringCapacity_) [[unlikely]] next = ringRoom(next);
         start_ = used_ = ringStart_ + next;   // with LineRoom free: the first token needs no reserve
@@ -138,12 +138,12 @@ public:
         used_ += n;
     }
 
-    // Makes the line's code ready to run: what is staged reaches the code memory, and the line's
-    // entry is known. A line in the ring has nothing staged.
+    // Makes the line's code ready to run, and its entry known: a line past the ring makes its
+    // memory read-execute.
     void complete() {
         assert(!lent_);
-        entry_ = window_ == writable_ ? memory_.executable(start_, used_) : nullptr;
-        if (!entry_) [[unlikely]] completePastRing();
+        if (window_ != writable_) [[unlikely]] return completeLongLine();
+        entry_ = memory_.executable(start_);
     }
 
     // A copy of the template at `at`, `values` written into its patch sites. Copied in 16-byte
@@ -173,9 +173,9 @@ private:
     static constexpr size_t kLineRoom = 1024;       // a line that starts in the ring
 
     [[gnu::noinline]] void grow(size_t bytes);
-    [[gnu::noinline]] void leaveStage();
+    [[gnu::noinline]] void leaveLongLine();
     [[gnu::noinline]] size_t ringRoom(size_t next);
-    [[gnu::noinline]] void completePastRing();
+    [[gnu::noinline]] void completeLongLine();
 #ifndef NDEBUG
     mutable bool lent_ = false;   // an Emitter is out and has not been adopted yet
     void lend(bool out) const { lent_ = out; }
@@ -183,7 +183,6 @@ private:
     void lend(bool) const {}
 #endif
     bool growRing();
-    bool flushStage(bool whole);
 
     CodeMemory memory_;
     uint8_t* writable_ = nullptr;                // the ring, read-write
@@ -192,12 +191,11 @@ private:
     size_t ringCapacity_ = 0;                    // bytes of the ring made so far
     size_t start_ = 0, used_ = 0;                // offsets in the memfd; `start_` is this line's
     StackMode mode_ = StackMode::EightLevel;
-    // Where the code goes now: the ring, or the stage, which holds the memfd's bytes from
-    // `windowOffset_` on.
+    // Where the code goes now: the ring, or the long line's memory, which holds the line's code
+    // from its start (`windowOffset_` is then `start_`).
     uint8_t* window_ = nullptr;
     uint8_t* windowEnd_ = nullptr;
     size_t windowOffset_ = 0;
-    std::vector<uint8_t> stage_;
 };
 
 }  // namespace zuq

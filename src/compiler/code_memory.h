@@ -1,7 +1,8 @@
 // Memory for machine code, from the platform: one object that holds the run-time routines at its
-// start and the lines' code after them, seen through views that are never writable and
-// executable at once. The routines are copied in, each once, through no view that stays; the ring
-// where lines start has a read-write view; code past the ring is copied in.
+// start and a ring where lines start after them, seen through views that are never writable and
+// executable at once, and memory of its own for a line that goes on past the ring. The routines
+// are copied in, each once, through no view that stays; the ring has a read-write view; the long
+// line's memory is read-write while the line is compiled into it and read-execute while it runs.
 // code_memory_posix.cpp is the Linux one, code_memory_windows.cpp the Windows one.
 #pragma once
 
@@ -27,29 +28,40 @@ public:
 
     // Makes the ring's bytes [from, to), filled with `fill`.
     bool makeRing(size_t from, size_t to, uint8_t fill);
-    // Copies `n` bytes in at `offset`: into the routines' room (before the ring) or past the ring.
+    // Copies a routine's `n` bytes in at `offset`, in the routines' room before the ring.
     bool write(const uint8_t* bytes, size_t n, size_t offset);
-    // Where the code at `offset` (at or after the ring's start) runs from, with everything up to
-    // `end` inside the executable view; null when that view cannot be had. Asked once a line: the
-    // view is seldom too short.
-    const uint8_t* executable(size_t offset, size_t end) {
-        if (end - ringOffset_ <= linesSize_) [[likely]] return lines_ + (offset - ringOffset_);
-        return widenLines(offset, end);
-    }
-    // Gives back what lies past the ring, pages and executable view, once a long line is over.
-    void release();
+    // Where the code at `offset` in the ring runs from.
+    const uint8_t* executable(size_t offset) const { return lines_ + (offset - ringOffset_); }
+
+    // The long line's memory, read-write, with room for at least `bytes`: the same memory as
+    // before, or (where that is too short) new memory twice as large, or just as large where that
+    // much is refused, with the first `kept` bytes of the old copied in. Null when none is had.
+    uint8_t* writableLongLine(size_t bytes, size_t kept);
+    size_t longLineRoom() const { return longSize_; }
+    // The long line's memory, read-execute until it is asked for as writable again; null when
+    // the platform refuses.
+    const uint8_t* executableLongLine();
+    // Gives the long line's memory back (after a huge line).
+    void releaseLongLine();
 
 private:
-    bool mapLines(size_t bytes);
-    const uint8_t* widenLines(size_t offset, size_t end);
+    // The platform's part of the long line's memory: whole pages, read-write when made. Resizing
+    // moves it, its first `kept` bytes along (or, where the pages move whole, all of them); the
+    // old memory stays as it was where that fails.
+    static uint8_t* MapLongLine(size_t bytes);
+    static uint8_t* ResizeLongLine(uint8_t* at, size_t bytes, size_t newBytes, size_t kept);
+    static void UnmapLongLine(uint8_t* at, size_t bytes);
+    static bool ProtectLongLine(uint8_t* at, size_t bytes, bool executable);
 
     int fd_ = -1;                      // Linux: the memfd
     void* section_ = nullptr;          // Windows: the section
     const uint8_t* routines_ = nullptr;
     uint8_t* ring_ = nullptr;
     size_t ringOffset_ = 0, ringSize_ = 0;
-    const uint8_t* lines_ = nullptr;   // the executable view from `ringOffset_` on
-    size_t linesSize_ = 0;
+    const uint8_t* lines_ = nullptr;   // the ring's executable view
+    uint8_t* long_ = nullptr;          // the long line's memory
+    size_t longSize_ = 0;
+    bool longExecutable_ = false;
 };
 
 }  // namespace zuq

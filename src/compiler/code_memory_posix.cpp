@@ -1,7 +1,8 @@
-// Code memory on Linux: a memfd, mapped read-execute for running and read-write for the ring only.
-// The views take only the address space they need (so zuq runs under a small `ulimit -v`), grow
-// when a long line needs more, and sit at random, unrelated addresses; the writable view has a
-// guard page on each side, so it is never next to an executable one.
+// Code memory on Linux: a memfd, mapped read-execute for running and read-write for the ring only,
+// and the long line's anonymous memory, read-write or read-execute by turns. The views take only
+// the address space they need (so zuq runs under a small `ulimit -v`) and sit at random,
+// unrelated addresses; the writable view and the long line's memory have a guard page on each
+// side, so they are never next to another mapping, an executable one above all.
 #include "compiler/code_memory.h"
 
 #include <errno.h>
@@ -29,17 +30,19 @@ void* RandomPlace() {
     return reinterpret_cast<void*>((kLow + r % (kHigh - kLow)) & ~uint64_t{0xFFFF});
 }
 
-// A view of the memfd at a random place; `guarded`, with a page that can never be used on each
-// side, so that no other mapping (an executable one above all) is ever next to it.
+// A view of the memfd (or, with no descriptor, anonymous memory) at a random place; `guarded`,
+// with a page that can never be used on each side, so that no other mapping (an executable one
+// above all) is ever next to it.
 void* MapAtRandom(size_t size, int prot, int fd, size_t offset, bool guarded) {
     const size_t guard = guarded ? kPage : 0;
+    const int flags = fd < 0 ? MAP_PRIVATE | MAP_ANONYMOUS : MAP_SHARED;
     void* room = mmap(RandomPlace(), size + 2 * guard, guarded ? PROT_NONE : prot,
-                      (guarded ? MAP_PRIVATE | MAP_ANONYMOUS : MAP_SHARED) | MAP_NORESERVE, guarded ? -1 : fd,
+                      (guarded ? MAP_PRIVATE | MAP_ANONYMOUS : flags) | MAP_NORESERVE, guarded ? -1 : fd,
                       guarded ? 0 : static_cast<off_t>(offset));
     if (room == MAP_FAILED) return nullptr;
     if (!guarded) return room;
-    void* view = mmap(static_cast<uint8_t*>(room) + guard, size, prot, MAP_SHARED | MAP_FIXED, fd,
-                      static_cast<off_t>(offset));
+    void* view = mmap(static_cast<uint8_t*>(room) + guard, size, prot, flags | MAP_FIXED, fd,
+                      fd < 0 ? 0 : static_cast<off_t>(offset));
     if (view == MAP_FAILED) {
         munmap(room, size + 2 * guard);
         return nullptr;
@@ -80,24 +83,13 @@ CodeMemory::Failure CodeMemory::open(size_t ringOffset, size_t ringSize, size_t 
     void* rx = mmap(nullptr, ringOffset, PROT_READ | PROT_EXEC, MAP_SHARED, fd_, 0);
     if (rx == MAP_FAILED) return Failure::Memory;
     routines_ = static_cast<const uint8_t*>(rx);
-    if (!mapLines(ringSize)) return Failure::Memory;
+    lines_ = static_cast<const uint8_t*>(MapAtRandom(ringSize, PROT_READ | PROT_EXEC, fd_, ringOffset, false));
     ring_ = static_cast<uint8_t*>(MapAtRandom(ringSize, PROT_READ | PROT_WRITE, fd_, ringOffset, true));
-    return ring_ ? Failure::None : Failure::Memory;
-}
-
-// The executable view of the lines, `bytes` long from the ring's start. The old view goes first,
-// so that the address space of both is never needed at once: no code runs while this happens.
-bool CodeMemory::mapLines(size_t bytes) {
-    if (lines_) munmap(const_cast<uint8_t*>(lines_), linesSize_);
-    lines_ = static_cast<const uint8_t*>(MapAtRandom(bytes, PROT_READ | PROT_EXEC, fd_, ringOffset_, false));
-    linesSize_ = lines_ ? bytes : 0;
-    return lines_ != nullptr;
+    return lines_ && ring_ ? Failure::None : Failure::Memory;
 }
 
 bool CodeMemory::makeRing(size_t from, size_t to, uint8_t fill) {
-    const off_t end = static_cast<off_t>(ringOffset_ + to);
-    // Code copied in past the ring may have lengthened the memfd already.
-    if (lseek(fd_, 0, SEEK_END) < end && ftruncate(fd_, end) != 0) return false;
+    if (ftruncate(fd_, static_cast<off_t>(ringOffset_ + to)) != 0) return false;
     // The new pages are faulted in as one batch rather than one fault each.
     madvise(ring_ + from, to - from, MADV_POPULATE_WRITE);
     std::memset(ring_ + from, fill, to - from);
@@ -114,22 +106,30 @@ bool CodeMemory::write(const uint8_t* bytes, size_t n, size_t offset) {
     return true;
 }
 
-void CodeMemory::release() {
-    const off_t ringEnd = static_cast<off_t>(ringOffset_ + ringSize_);
-    if (lseek(fd_, 0, SEEK_END) > ringEnd) ftruncate(fd_, ringEnd);
-    if (linesSize_ > ringSize_) mapLines(ringSize_);
+// Pages of anonymous memory made as they are first written: about as dear here as pages a copy
+// into the memfd makes, but with no copy, and no staging memory to write them first.
+uint8_t* CodeMemory::MapLongLine(size_t bytes) {
+    return static_cast<uint8_t*>(MapAtRandom(bytes, PROT_READ | PROT_WRITE, -1, 0, true));
 }
 
-// A view that is too short grows to twice what is asked, or where that much address space is
-// refused, to just what is asked.
-const uint8_t* CodeMemory::widenLines(size_t offset, size_t end) {
-    const size_t needed = PageRound(end - ringOffset_);
-    const size_t before = linesSize_;
-    if (!mapLines(2 * needed) && !mapLines(needed)) {
-        mapLines(before);   // the session goes on with the view it had
+// The pages move whole to a new guarded place, by their page tables: none is copied or made
+// again.
+uint8_t* CodeMemory::ResizeLongLine(uint8_t* at, size_t bytes, size_t newBytes, size_t) {
+    void* room = mmap(RandomPlace(), newBytes + 2 * kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) return nullptr;
+    uint8_t* inner = static_cast<uint8_t*>(room) + kPage;
+    if (mremap(at, bytes, newBytes, MREMAP_MAYMOVE | MREMAP_FIXED, inner) == MAP_FAILED) {
+        munmap(room, newBytes + 2 * kPage);
         return nullptr;
     }
-    return lines_ + (offset - ringOffset_);
+    munmap(at - kPage, bytes + 2 * kPage);   // the old guards, around pages gone
+    return inner;
+}
+
+void CodeMemory::UnmapLongLine(uint8_t* at, size_t bytes) { munmap(at - kPage, bytes + 2 * kPage); }
+
+bool CodeMemory::ProtectLongLine(uint8_t* at, size_t bytes, bool executable) {
+    return mprotect(at, bytes, executable ? PROT_READ | PROT_EXEC : PROT_READ | PROT_WRITE) == 0;
 }
 
 }  // namespace zuq

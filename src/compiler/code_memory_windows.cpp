@@ -1,7 +1,8 @@
 // Code memory on Windows: one section of reserved pages, seen through a read-execute view of the
-// whole and a read-write view from the ring on, committed as the code grows. No page is writable
-// and executable through the same view, and each routine before the ring is written once through
-// a view that is then gone.
+// routines and the ring and a read-write view of the ring, committed as the ring grows, and the
+// long line's memory of its own, read-write or read-execute by turns. No page is writable and
+// executable through the same view, and each routine before the ring is written once through a
+// view that is then gone.
 #include "compiler/code_memory.h"
 
 #include <windows.h>
@@ -11,8 +12,7 @@
 namespace zuq {
 namespace {
 
-// Address space the views take; only what lines use is committed.
-constexpr size_t kSectionSize = size_t{1} << 30;
+// Address space the views take; only what the ring uses is committed.
 constexpr size_t kGranularity = 64 * 1024;   // where a view of a section may start
 constexpr size_t kPage = 4096;
 
@@ -37,8 +37,9 @@ size_t CodeMemory::RingOffset(size_t routineBytes) { return Round(routineBytes, 
 CodeMemory::Failure CodeMemory::open(size_t ringOffset, size_t ringSize, size_t ringMade, uint8_t fill) {
     ringOffset_ = ringOffset;
     ringSize_ = ringSize;
+    const size_t sectionSize = ringOffset + ringSize;
     section_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_EXECUTE_READWRITE | SEC_RESERVE,
-                                  static_cast<DWORD>(kSectionSize >> 32), static_cast<DWORD>(kSectionSize), nullptr);
+                                  static_cast<DWORD>(uint64_t(sectionSize) >> 32), static_cast<DWORD>(sectionSize), nullptr);
     if (!section_) return Failure::Memory;
 
     // The routines' room, all fill until routines are written over it.
@@ -51,10 +52,9 @@ CodeMemory::Failure CodeMemory::open(size_t ringOffset, size_t ringSize, size_t 
 
     routines_ = static_cast<const uint8_t*>(MapViewOfFile(section_, FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, 0));
     ring_ = static_cast<uint8_t*>(MapViewOfFile(section_, FILE_MAP_WRITE, static_cast<DWORD>(uint64_t(ringOffset) >> 32),
-                                                static_cast<DWORD>(ringOffset), kSectionSize - ringOffset));
+                                                static_cast<DWORD>(ringOffset), ringSize));
     if (!routines_ || !ring_) return Failure::Memory;
     lines_ = routines_ + ringOffset;
-    linesSize_ = kSectionSize - ringOffset;
     return makeRing(0, ringMade, fill) ? Failure::None : Failure::Memory;
 }
 
@@ -64,30 +64,32 @@ bool CodeMemory::makeRing(size_t from, size_t to, uint8_t fill) {
     return true;
 }
 
-// A routine through a view of its own; past the ring through the ring's read-write view,
-// committed first.
+// A routine, through a view of its own.
 bool CodeMemory::write(const uint8_t* bytes, size_t n, size_t offset) {
-    if (offset < ringOffset_) {
-        return ThroughOwnView(section_, ringOffset_, [&](uint8_t* room) {
-            std::memcpy(room + offset, bytes, n);
-            return true;
-        });
-    }
-    const size_t at = offset - ringOffset_;
-    if (at + n > linesSize_) return false;
-    const size_t first = at & ~(kPage - 1);
-    if (!Commit(ring_ + first, Round(at + n, kPage) - first)) return false;
-    std::memcpy(ring_ + at, bytes, n);
-    return true;
+    return ThroughOwnView(section_, ringOffset_, [&](uint8_t* room) {
+        std::memcpy(room + offset, bytes, n);
+        return true;
+    });
 }
 
-// The view is the whole section: code that goes past it has no room.
-const uint8_t* CodeMemory::widenLines(size_t, size_t) { return nullptr; }
+uint8_t* CodeMemory::MapLongLine(size_t bytes) {
+    return static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+}
 
-// Pages of a section's view cannot be decommitted: what a long line made stays committed (the
-// lines after it reuse it).
-void CodeMemory::release() {}
+uint8_t* CodeMemory::ResizeLongLine(uint8_t* at, size_t, size_t newBytes, size_t kept) {
+    uint8_t* made = MapLongLine(newBytes);
+    if (!made) return nullptr;
+    std::memcpy(made, at, kept);
+    VirtualFree(at, 0, MEM_RELEASE);
+    return made;
+}
 
-bool CodeMemory::mapLines(size_t) { return true; }
+void CodeMemory::UnmapLongLine(uint8_t* at, size_t) { VirtualFree(at, 0, MEM_RELEASE); }
+
+bool CodeMemory::ProtectLongLine(uint8_t* at, size_t bytes, bool executable) {
+    DWORD before = 0;
+    if (!VirtualProtect(at, bytes, executable ? PAGE_EXECUTE_READ : PAGE_READWRITE, &before)) return false;
+    return !executable || FlushInstructionCache(GetCurrentProcess(), at, bytes);
+}
 
 }  // namespace zuq

@@ -21,7 +21,7 @@ CodeBuffer gCode;
 
 namespace {
 
-// Out of memory anywhere after start-up (the compiler's stage, the Output Buffer, a routine called
+// Out of memory anywhere after start-up (a long line's code, the Output Buffer, a routine called
 // by a line): what the Output Buffer holds is written, then "NOT ENOUGH MEMORY!", the terminal is
 // restored and the process ends with status 255. No allocation ever throws, so no exception can
 // cross the generated code, whose frames have no unwind information.

@@ -22,10 +22,17 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The stage that holds a long text's code cannot grow: the process ends at once, never aborts.
+// The memory that holds a long line's code cannot grow (the address space runs out): the process
+// ends at once, never aborts, and nothing of the line runs.
 TEST(MemoryLimits, OutOfMemoryAtCompileTime) {
     ZUQ_LINUX_ONLY();
-    const EdgeRun r = RunWithAllocationLimit({}, "1 2 +\nOUT:\"" + std::string(3'000'000, 'a') + "\"\n7\n", 1 << 20);
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs terabytes of address space";
+    std::string line;
+    line.reserve(21'000'010);
+    while (line.size() < 21'000'000) line += "1 DROP ";   // about 27 MB of code
+    Edges edges;
+    edges.limits = {{RLIMIT_AS, rlim_t{32} << 20}};
+    const EdgeRun r = RunAtTheEdges({}, "1 2 +\n" + line + "PRINT\n7\n", edges, 60);
     EXPECT_EQ(r.status, 255) << r.err;
     EXPECT_TRUE(EndsWith(r.out, "3\n" + kPrompt + "NOT ENOUGH MEMORY!\n")) << r.out.substr(r.out.size() - 60);
     EXPECT_EQ(r.err, "");
@@ -51,7 +58,7 @@ long StatusKib(pid_t pid, const std::string& field) {
     return -1;
 }
 
-// After a 100 MB line the idle process is back near its size before it: code memory, stage,
+// After a 100 MB line the idle process is back near its size before it: the line's code memory,
 // input buffer and Output Buffer given back.
 TEST(MemoryLimits, AHugeLineGivesItsMemoryBack) {
     ZUQ_LINUX_ONLY();
