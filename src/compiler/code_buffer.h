@@ -7,7 +7,7 @@
 // carry no mode tests: straight-line code, without branches to mispredict.
 //
 // Memory (code_memory.h): one object, run through a read-execute view, so no page is ever writable
-// and executable at once and nothing is flipped per line. It starts with the routines' room, where
+// and executable at once and nothing is flipped for a line in the ring. It starts with the routines' room, where
 // the routines are written once (code_maker.h), and never through a view that stays. Lines start
 // in a ring after it, which is written through a read-write view of the same pages. A line that
 // runs past the ring moves, with its code so far, to memory of its own, made read-execute when
@@ -189,7 +189,8 @@ private:
     const uint8_t* entry_ = nullptr;
     size_t ringStart_ = 0;                       // the ring's offset, after the routines
     size_t ringCapacity_ = 0;                    // bytes of the ring made so far
-    size_t start_ = 0, used_ = 0;                // offsets in the memfd; `start_` is this line's
+    // Offsets in the memfd (a long line's go on from where it started); `start_` is this line's.
+    size_t start_ = 0, used_ = 0;
     StackMode mode_ = StackMode::EightLevel;
     // Where the code goes now: the ring, or the long line's memory, which holds the line's code
     // from its start (`windowOffset_` is then `start_`).
