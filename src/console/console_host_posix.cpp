@@ -263,7 +263,7 @@ uint8_t* CutPart() {
     gCutAt = gInPos;
     gCutByte = gIn[gCutAt];   // the buffer always has a byte free after the unread ones
     gLineInParts = true;
-    if (++gPartsOfLine % kPartsAtOneFill == 0 && gInFill < gInCapacity) gInFill *= 2;
+    if (++gPartsOfLine % kPartsAtOneFill == 0) gInFill = std::min(2 * gInFill, gInCapacity);
     length = InCodePage850(line, length);
     line[length] = static_cast<char>(kPartEnd);
     gPartEnd = line + length;
