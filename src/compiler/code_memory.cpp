@@ -10,6 +10,8 @@ namespace {
 
 constexpr size_t kPage = 4096;
 constexpr size_t kFirstLongLine = 256 * 1024;
+// Pages made in one go, ahead of the code: few enough to leave few unused at the line's end.
+constexpr size_t kMadeAhead = 64 * 1024;
 
 size_t PageRound(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
 
@@ -18,17 +20,25 @@ size_t PageRound(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
 uint8_t* CodeMemory::writableLongLine(size_t bytes, size_t kept) {
     if (longExecutable_ && !ProtectLongLine(long_, longSize_, false)) return nullptr;
     longExecutable_ = false;
-    if (bytes <= longSize_) return long_;
-    const auto made = [&](size_t size) {
+    if (bytes <= longMade_) return long_;
+    if (bytes > longSize_ && !growLongLine(bytes, kept)) return nullptr;
+    const size_t made = std::min(longSize_, PageRound(bytes) + kMadeAhead);
+    MakeLongLine(long_ + longMade_, made - longMade_);
+    longMade_ = made;
+    return long_;
+}
+
+bool CodeMemory::growLongLine(size_t bytes, size_t kept) {
+    const auto moved = [&](size_t size) {
         return long_ ? ResizeLongLine(long_, longSize_, size, std::min(kept, longSize_)) : MapLongLine(size);
     };
     size_t size = std::max({PageRound(bytes), 2 * longSize_, kFirstLongLine});
-    uint8_t* at = made(size);
-    if (!at) at = made(size = PageRound(bytes));
-    if (!at) return nullptr;
+    uint8_t* at = moved(size);
+    if (!at) at = moved(size = PageRound(bytes));
+    if (!at) return false;
     long_ = at;
     longSize_ = size;
-    return long_;
+    return true;
 }
 
 const uint8_t* CodeMemory::executableLongLine() {
@@ -40,7 +50,7 @@ const uint8_t* CodeMemory::executableLongLine() {
 void CodeMemory::releaseLongLine() {
     if (long_) UnmapLongLine(long_, longSize_);
     long_ = nullptr;
-    longSize_ = 0;
+    longSize_ = longMade_ = 0;
     longExecutable_ = false;
 }
 

@@ -35,9 +35,10 @@ public:
 
     // The long line's memory, read-write, with room for at least `bytes`: the same memory as
     // before, or (where that is too short) new memory twice as large, or just as large where that
-    // much is refused, with the first `kept` bytes of the old copied in. Null when none is had.
+    // much is refused, with the first `kept` bytes of the old copied in. Its pages are made a
+    // stretch at a time, ahead of the code. Null when none is had.
     uint8_t* writableLongLine(size_t bytes, size_t kept);
-    size_t longLineRoom() const { return longSize_; }
+    size_t longLineRoom() const { return longMade_; }   // the bytes made so far
     // The long line's memory, read-execute until it is asked for as writable again; null when
     // the platform refuses.
     const uint8_t* executableLongLine();
@@ -45,6 +46,9 @@ public:
     void releaseLongLine();
 
 private:
+    // Where the memory is too short: new memory, twice as large or as large as asked.
+    bool growLongLine(size_t bytes, size_t kept);
+
     // The platform's part of the long line's memory: whole pages, read-write when made. Resizing
     // moves it, its first `kept` bytes along (or, where the pages move whole, all of them); the
     // old memory stays as it was where that fails.
@@ -52,6 +56,9 @@ private:
     static uint8_t* ResizeLongLine(uint8_t* at, size_t bytes, size_t newBytes, size_t kept);
     static void UnmapLongLine(uint8_t* at, size_t bytes);
     static bool ProtectLongLine(uint8_t* at, size_t bytes, bool executable);
+    // Makes the pages of [at, at + bytes) at once, where the platform can, rather than one fault
+    // each as they are first written.
+    static void MakeLongLine(uint8_t* at, size_t bytes);
 
     int fd_ = -1;                      // Linux: the memfd
     void* section_ = nullptr;          // Windows: the section
@@ -60,7 +67,8 @@ private:
     size_t ringOffset_ = 0, ringSize_ = 0;
     const uint8_t* lines_ = nullptr;   // the ring's executable view
     uint8_t* long_ = nullptr;          // the long line's memory
-    size_t longSize_ = 0;
+    size_t longSize_ = 0;              // its address space
+    size_t longMade_ = 0;              // its first bytes, whose pages are made
     bool longExecutable_ = false;
 };
 

@@ -106,8 +106,7 @@ bool CodeMemory::write(const uint8_t* bytes, size_t n, size_t offset) {
     return true;
 }
 
-// Pages of anonymous memory made as they are first written: about as dear here as pages a copy
-// into the memfd makes, but with no copy, and no staging memory to write them first.
+// Anonymous memory: no copy into the memfd, and no staging memory to write the code first.
 uint8_t* CodeMemory::MapLongLine(size_t bytes) {
     return static_cast<uint8_t*>(MapAtRandom(bytes, PROT_READ | PROT_WRITE, -1, 0, true));
 }
@@ -125,6 +124,10 @@ uint8_t* CodeMemory::ResizeLongLine(uint8_t* at, size_t bytes, size_t newBytes, 
     munmap(at - kPage, bytes + 2 * kPage);   // the old guards, around pages gone
     return inner;
 }
+
+// One call makes a stretch of pages: here half as dear as a fault for each (a kernel without
+// MADV_POPULATE_WRITE leaves them to their faults).
+void CodeMemory::MakeLongLine(uint8_t* at, size_t bytes) { madvise(at, bytes, MADV_POPULATE_WRITE); }
 
 void CodeMemory::UnmapLongLine(uint8_t* at, size_t bytes) { munmap(at - kPage, bytes + 2 * kPage); }
 

@@ -84,6 +84,9 @@ uint8_t* CodeMemory::ResizeLongLine(uint8_t* at, size_t, size_t newBytes, size_t
     return made;
 }
 
+// Committed pages are made as they are first touched.
+void CodeMemory::MakeLongLine(uint8_t*, size_t) {}
+
 void CodeMemory::UnmapLongLine(uint8_t* at, size_t) { VirtualFree(at, 0, MEM_RELEASE); }
 
 bool CodeMemory::ProtectLongLine(uint8_t* at, size_t bytes, bool executable) {
