@@ -48,26 +48,28 @@ void CodeBuffer::leaveLongLine() {
 // round, past its first page (made now) when a long line went on there.
 size_t CodeBuffer::ringRoom(size_t next) {
     if (next + kLineRoom > kRing) next = 0;
-    if (next + kLineRoom > ringCapacity_ && !growRing()) console::ExitOutOfMemory();
+    if (next + kLineRoom > ringCapacity_ && !growRing(next + kLineRoom)) console::ExitOutOfMemory();
     return next;
 }
 
-// Lengthens the ring to its whole size, the new bytes filled with INT3.
-bool CodeBuffer::growRing() {
-    if (!memory_.makeRing(ringCapacity_, kRing, kTrap)) return false;
-    ringCapacity_ = kRing;
+// Lengthens the ring to at least `bytes`, twice as long each time up to its whole size (each
+// page made costs a few microseconds, and most runs use a few), the new bytes filled with INT3.
+bool CodeBuffer::growRing(size_t bytes) {
+    const size_t capacity = std::min(kRing, std::max(2 * ringCapacity_, (bytes + kPage - 1) & ~(kPage - 1)));
+    if (!memory_.makeRing(ringCapacity_, capacity, kTrap)) return false;
+    ringCapacity_ = capacity;
     windowEnd_ = writable_ + ringCapacity_;
     return true;
 }
 
-// The ring is full, or the line's memory: the ring grows to its whole size for a short line;
+// The ring is full, or the line's memory: the ring grows for a short line;
 // a long one goes on in memory of its own (pages made there cost less than the ring's through its
 // view), where its code so far moves the first time.
 void CodeBuffer::grow(size_t bytes) {
     const bool inRing = window_ == writable_;
     const size_t line = used_ - start_;
     if (inRing && ringCapacity_ < kRing && line + bytes <= kLineRoom && used_ - ringStart_ + bytes <= kRing) {
-        if (!growRing()) console::ExitOutOfMemory();
+        if (!growRing(used_ - ringStart_ + bytes)) console::ExitOutOfMemory();
         return;
     }
     uint8_t* room = memory_.writableLongLine(line + bytes, inRing ? 0 : line);

@@ -182,7 +182,7 @@ private:
 #else
     void lend(bool) const {}
 #endif
-    bool growRing();
+    bool growRing(size_t bytes);
 
     CodeMemory memory_;
     uint8_t* writable_ = nullptr;                // the ring, read-write

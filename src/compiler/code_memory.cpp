@@ -10,8 +10,9 @@ namespace {
 
 constexpr size_t kPage = 4096;
 constexpr size_t kFirstLongLine = 256 * 1024;
-// Pages made in one go, ahead of the code: few enough to leave few unused at the line's end.
-constexpr size_t kMadeAhead = 64 * 1024;
+// Pages made in one go, ahead of the code: as many as are made already, from 16 KiB up to
+// 64 KiB, which leaves few unused at the end of a line of any length.
+constexpr size_t kLeastAhead = 16 * 1024, kMostAhead = 64 * 1024;
 
 size_t PageRound(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
 
@@ -22,7 +23,7 @@ uint8_t* CodeMemory::writableLongLine(size_t bytes, size_t kept) {
     longExecutable_ = false;
     if (bytes <= longMade_) return long_;
     if (bytes > longSize_ && !growLongLine(bytes, kept)) return nullptr;
-    const size_t made = std::min(longSize_, PageRound(bytes) + kMadeAhead);
+    const size_t made = std::min(longSize_, PageRound(bytes) + std::clamp(longMade_, kLeastAhead, kMostAhead));
     MakeLongLine(long_ + longMade_, made - longMade_);
     longMade_ = made;
     return long_;
