@@ -60,6 +60,16 @@ constexpr size_t kInKeep = 1 << 20;   // more than this is given back after the 
 char* gIn = nullptr;
 size_t gInCapacity = 0, gInPos = 0, gInEnd = 0;
 size_t gInFill = 0;   // how much of the buffer reads fill, at most gInCapacity
+// The kernel copies a read's bytes up to four times slower where they land less than 64 bytes
+// after the place they come from within its page (loads then seem to wait on the stores just
+// made: 12 reads of 16 KiB took 120-190 us so, 33 us otherwise, here). The bytes read so far tell
+// where the next come from in a file's page, or a pipe's filled from the start of each page; the
+// unread bytes, when they move to the buffer's front, go to gInFront (0 or kCopyClear) so that the
+// next read lands clear of that distance, and the reads after it with it.
+constexpr size_t kCopyClear = 64;
+constexpr size_t kPage = 4096;
+uint64_t gInRead = 0;   // bytes read from standard input so far
+size_t gInFront = 0;
 unsigned gPartsOfLine = 0;   // parts of the line being read so far
 bool gInputEnded = false;
 // A part of a line is out, ending at gPartEnd; the byte at gCutAt, after its blank, gave its
@@ -147,19 +157,30 @@ void WriteBatch() {
     gOutSize = 0;
 }
 
+// Where `unread` bytes go at the buffer's front: the next read then lands clear of the place its
+// bytes come from (kCopyClear).
+size_t FrontFor(size_t unread) {
+    return ((unread - gInRead) & (kPage - 1)) < kCopyClear ? kCopyClear : 0;
+}
+void MoveUnreadToFront() {
+    const size_t unread = gInEnd - gInPos;
+    gInFront = FrontFor(unread);
+    std::memmove(gIn + gInFront, gIn + gInPos, unread);
+    gInPos = gInFront;
+    gInEnd = gInFront + unread;
+}
+
 // Room after the unread bytes: they move to the front, or the buffer grows (to twice its size,
 // or by less where that much address space is refused). One byte always stays free for the NUL
 // of a last line without LF.
 bool MakeRoomForInput() {
     if (gInPos == gInEnd) {
-        gInPos = gInEnd = 0;
+        gInPos = gInEnd = gInFront = FrontFor(0);
         gInAscii = true;
     }
     if (gInEnd + 1 < gInFill) return true;
-    if (gInPos > 0) {
-        std::memmove(gIn, gIn + gInPos, gInEnd - gInPos);
-        gInEnd -= gInPos;
-        gInPos = 0;
+    if (gInPos > gInFront) {
+        MoveUnreadToFront();
         return true;
     }
     if (!gIn) {
@@ -189,16 +210,14 @@ bool MakeRoomForInput() {
 // More input is needed where lines were cut from the buffer since it was last filled: the next
 // reads fill twice as much of it.
 void FillMoreOfInput() {
-    if (gInPos > 0 && gInFill < gInCapacity) gInFill = std::min(2 * gInFill, gInCapacity);
+    if (gInPos > gInFront && gInFill < gInCapacity) gInFill = std::min(2 * gInFill, gInCapacity);
 }
 
 // After a long line the buffer goes back to its first size, with the bytes not yet read (a line
 // read is used up before the next is asked for). Out of line: it is seldom needed.
 [[gnu::noinline]] void ShrinkInputNow() {
     if (gInEnd - gInPos >= kInFirstCapacity / 2) return;
-    std::memmove(gIn, gIn + gInPos, gInEnd - gInPos);
-    gInEnd -= gInPos;
-    gInPos = 0;
+    MoveUnreadToFront();
     void* p = ::mremap(gIn, gInCapacity, kInFirstCapacity, 0);
     if (p == MAP_FAILED) return;
     gInCapacity = kInFirstCapacity;
@@ -220,6 +239,7 @@ bool FillInput() {
         if (r > 0) {
             gInAscii = gInAscii && IsAscii(reinterpret_cast<const uint8_t*>(gIn + gInEnd), size_t(r));
             gInEnd += size_t(r);
+            gInRead += size_t(r);
             return true;
         }
         if (r < 0 && errno == EINTR) continue;
@@ -283,7 +303,7 @@ uint8_t* CutPart() {
         const auto* lf = unsearched ? static_cast<const char*>(std::memchr(gIn + gInPos + searched, '\n', unsearched)) : nullptr;
         if (lf) return CutLine(size_t(lf - gIn));
         searched = gInEnd - gInPos;
-        if (gInPos == 0 && gInEnd + 1 == gInFill)
+        if (gInPos == gInFront && gInEnd + 1 == gInFill)
             if (uint8_t* part = CutPart()) return part;
         if (!FillInput()) return gInPos == gInEnd ? nullptr : CutLine(gInEnd);
     }
@@ -648,7 +668,8 @@ bool ReadLinesFrom(const std::string& path, int& error) {
     if (fd >= 0) {
         ::dup2(fd, STDIN_FILENO);
         ::close(fd);
-        gInPos = gInEnd = 0;
+        gInPos = gInEnd = gInFront = 0;
+        gInRead = 0;
         gInAscii = true;
         gLineInParts = false;
     }
