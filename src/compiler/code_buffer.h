@@ -101,6 +101,13 @@ public:
             std::memcpy(at + site, &value, sizeof value);
             at += size;
         }
+        // Code of up to eight bytes, made beforehand as one word: one store (the bytes after
+        // `size` fall in the room reserved for the next token).
+        void emitWord(uint64_t word, size_t size) {
+            assert(size <= sizeof word && ModeOf(variants) == StackMode::EightLevel);
+            std::memcpy(at, &word, sizeof word);
+            at += size;
+        }
         // One of the four operators. They have one size in each stack mode (a test holds them to
         // it), taken from `+`'s template: where the next token's code goes must not wait for the
         // text to tell which operator this is; only the bytes stored do.

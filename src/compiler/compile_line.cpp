@@ -3,7 +3,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "compiler/errors.h"
 #include "compiler/keyword_table.h"
@@ -148,10 +150,38 @@ int64_t RoomAtStart(const CodeBuffer& code) {
     return std::countl_zero(valid);
 }
 
+// A short integer with the operator after it (8-level stack), by the operator's character: the
+// template's bytes as one word with the integer's site clear, so that one store writes it, and
+// where the next token's code goes waits on no load. The pairs of one width must have one size
+// and one site, in eight bytes: made once at start-up, which aborts otherwise (a programming error).
+struct PairCodes {
+    uint64_t words[std::size(kOperatorOps)] = {};
+    unsigned shift = 0, size = 0;
+
+    void make(const Op (&ops)[std::size(kOperatorOps)], unsigned width) {
+        const Template& like = TemplateOf(ops['+' - '*'], StackMode::EightLevel);
+        shift = 8 * like.sites[0].at;
+        size = like.size;
+        for (size_t i = 0; i < std::size(ops); ++i) {
+            if (ops[i] == Op::Return) continue;
+            const Template& t = TemplateOf(ops[i], StackMode::EightLevel);
+            if (t.size != size || size > sizeof words[i] || t.siteCount != 1 || t.sites[0].width != width ||
+                8 * t.sites[0].at != shift)
+                std::abort();
+            std::memcpy(&words[i], t.code, t.size);
+            words[i] &= ~(((uint64_t{1} << (8 * width)) - 1) << shift);
+        }
+    }
+    uint64_t with(uint8_t c, uint64_t value) const { return words[c - '*'] | value << shift; }
+};
+PairCodes gPairs16, gPairs32;
+
 }  // namespace
 
 void MakeLineCompilerOps() {
     for (Op op : kOwnOps) MakeTemplates(op);
+    gPairs16.make(kWithInt16Ops, 2);
+    gPairs32.make(kWithInt32Ops, 4);
 }
 
 namespace {
@@ -190,8 +220,8 @@ template <bool kFollowed>
             // tests of room and of the token's start; otherwise the loop skips the blanks. Seven
             // digits at most: below 2^31, so a 16-bit or a 32-bit load (IntegerClass).
             if (room.forPair() && *p == ' ' && kStart[p[1]] == Start::Operator) [[likely]] {
-                if (value < 0x8000) out.emitOneSite(WithInt16Op(p[1]), static_cast<uint16_t>(value));
-                else out.emitOneSite(WithInt32Op(p[1]), value);
+                if (value < 0x8000) out.emitWord(gPairs16.with(p[1], value), gPairs16.size);
+                else out.emitWord(gPairs32.with(p[1], value), gPairs32.size);
                 p += 2;
                 if (*p == ' ') [[likely]] ++p;
                 continue;
