@@ -55,7 +55,9 @@ uint8_t* ReadLine(std::string_view prompt);
 // is asked for; ReadLine drops what is left of a line not read to its end.
 inline constexpr uint8_t kPartEnd = 0x01;
 uint8_t* ReadMoreOfLine(const uint8_t* at);
-void SetCompletions(const std::string* words, size_t count);
+// What Tab completes: the words `make` gives, asked for at the first Tab (a run that never edits
+// a line makes none).
+void SetCompletions(std::vector<std::string> (*make)());
 
 // The command line as the platform gives it: the text after the program name, as one expression
 // reads it (code page 850), and, where the platform splits it, its arguments one by one, as they

@@ -133,7 +133,7 @@ uint8_t* ReadLine(std::string_view prompt) {
 
 uint8_t* ReadMoreOfLine(const uint8_t*) { return nullptr; }   // lines come whole
 
-void SetCompletions(const std::string*, size_t) {}   // the console's own line editing
+void SetCompletions(std::vector<std::string> (*)()) {}   // the console's own line editing
 
 CommandLine ReadCommandLine(int, char**) { return {AfterProgramName(GetCommandLineA()), {}}; }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zuq::console {
@@ -73,7 +74,8 @@ struct Session {
     LineHistory history;
     HistoryFile file;
     bool loaded = false;
-    std::vector<std::string> words;
+    std::vector<std::string> words;   // made at the first Tab
+    std::vector<std::string> (*makeWords)() = nullptr;
     bool inPaste = false;   // a bracketed paste goes on across the lines it holds
     bool pastedCr = false;  // a pasted CR LF ends one line, not two
 };
@@ -336,6 +338,7 @@ private:
     }
 
     void complete() {
+        if (gSession.makeWords) gSession.words = std::exchange(gSession.makeWords, nullptr)();
         const Completion c = Complete(line_.text(), line_.cursor(), gSession.words);
         if (!c.replacement.empty()) {
             while (line_.cursor() > c.wordStart) line_.deleteBack();
@@ -375,7 +378,10 @@ private:
 
 }  // namespace
 
-void SetCompletions(const std::string* words, size_t count) { gSession.words.assign(words, words + count); }
+void SetCompletions(std::vector<std::string> (*make)()) {
+    gSession.words.clear();
+    gSession.makeWords = make;
+}
 
 bool ReadEditedLine(std::string_view prompt, std::string& line) {
     if (!gSession.loaded) {

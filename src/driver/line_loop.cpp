@@ -38,13 +38,13 @@ namespace {
 
 // Tab completes the keywords in their usual spellings, in every form they take: `PRINT` and
 // `PRINT:`, `RAN#` alone.
-void OfferCompletions() {
+std::vector<std::string> KeywordCompletions() {
     std::vector<std::string> words;
     for (const Keyword& k : Keywords()) {
         if (FormsOf(k) & kAlone) words.push_back(k.spelling);
         if (FormsOf(k) & kWithParameters) words.push_back(std::string(k.spelling) + ":");
     }
-    console::SetCompletions(words.data(), words.size());
+    return words;
 }
 
 // Lines until the end of input, as at the prompt: with the banner and prompts, or (`quiet`) with
@@ -52,7 +52,7 @@ void OfferCompletions() {
 void Lines(bool quiet, bool script) {
     gCells.modeFlags |= kInteractive;
     if (!quiet) {
-        OfferCompletions();
+        console::SetCompletions(KeywordCompletions);
         console::Write(texts::Banner());
     }
     for (bool first = true;; first = false) {

@@ -15,7 +15,7 @@ void WriteLineEnd() {}
 void FlushPending() {}
 uint8_t* ReadLine(std::string_view) { return nullptr; }
 uint8_t* ReadMoreOfLine(const uint8_t*) { return nullptr; }
-void SetCompletions(const std::string*, size_t) {}
+void SetCompletions(std::vector<std::string> (*)()) {}
 CommandLine ReadCommandLine(int, char**) { return {}; }
 void InputToCp850(std::string&) {}
 bool QueryScreenInfo(ScreenInfo&, bool) { return false; }
