@@ -62,9 +62,9 @@ bool CodeBuffer::growRing(size_t bytes) {
     return true;
 }
 
-// The ring is full, or the line's memory: the ring grows for a short line;
-// a long one goes on in memory of its own (pages made there cost less than the ring's through its
-// view), where its code so far moves the first time.
+// The ring is full, or the line's memory: the ring grows for a short line; a long one goes on in
+// memory of its own (pages made there cost less than the ring's through its view), where its code
+// so far moves the first time.
 void CodeBuffer::grow(size_t bytes) {
     const bool inRing = window_ == writable_;
     const size_t line = used_ - start_;
