@@ -31,24 +31,37 @@ void* RandomPlace() {
     return reinterpret_cast<void*>((kLow + r % (kHigh - kLow)) & ~uint64_t{0xFFFF});
 }
 
-// A view of the memfd (or, with no descriptor, anonymous memory) at a random place; `guarded`,
-// with a page that can never be used on each side, so that no other mapping (an executable one
-// above all) is ever next to it.
-void* MapAtRandom(size_t size, int prot, int fd, size_t offset, bool guarded) {
-    const size_t guard = guarded ? kPage : 0;
-    const int flags = fd < 0 ? MAP_PRIVATE | MAP_ANONYMOUS : MAP_SHARED;
-    void* room = mmap(RandomPlace(), size + 2 * guard, guarded ? PROT_NONE : prot,
-                      (guarded ? MAP_PRIVATE | MAP_ANONYMOUS : flags) | MAP_NORESERVE, guarded ? -1 : fd,
-                      guarded ? 0 : static_cast<off_t>(offset));
+// Address space for `bytes` at a random place, with a page that can never be used on each side,
+// so that no other mapping (an executable one above all) is ever next to it, and its start on an
+// `align` boundary (a power of two, a page at least): PROT_NONE until mapped over.
+uint8_t* ReserveGuarded(size_t bytes, size_t align) {
+    const size_t roomBytes = bytes + 2 * kPage + (align - kPage);
+    auto* room = static_cast<uint8_t*>(mmap(RandomPlace(), roomBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
     if (room == MAP_FAILED) return nullptr;
-    if (!guarded) return room;
-    void* view = mmap(static_cast<uint8_t*>(room) + guard, size, prot, flags | MAP_FIXED, fd,
-                      fd < 0 ? 0 : static_cast<off_t>(offset));
-    if (view == MAP_FAILED) {
-        munmap(room, size + 2 * guard);
+    auto* inner = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(room) + kPage + align - 1) & ~(align - 1));
+    if (inner - kPage > room) munmap(room, static_cast<size_t>(inner - kPage - room));
+    uint8_t* end = inner + bytes + kPage;
+    if (end < room + roomBytes) munmap(end, static_cast<size_t>(room + roomBytes - end));
+    return inner;
+}
+void UnmapGuarded(uint8_t* inner, size_t bytes) { munmap(inner - kPage, bytes + 2 * kPage); }
+
+// A view of the memfd (or, with no descriptor, anonymous memory) at a random place; `guarded`,
+// between guard pages (ReserveGuarded).
+void* MapAtRandom(size_t size, int prot, int fd, size_t offset, bool guarded) {
+    const int flags = fd < 0 ? MAP_PRIVATE | MAP_ANONYMOUS : MAP_SHARED;
+    const off_t at = fd < 0 ? 0 : static_cast<off_t>(offset);
+    if (!guarded) {
+        void* view = mmap(RandomPlace(), size, prot, flags | MAP_NORESERVE, fd, at);
+        return view == MAP_FAILED ? nullptr : view;
+    }
+    uint8_t* inner = ReserveGuarded(size, kPage);
+    if (!inner) return nullptr;
+    if (mmap(inner, size, prot, flags | MAP_FIXED, fd, at) == MAP_FAILED) {
+        UnmapGuarded(inner, size);
         return nullptr;
     }
-    return view;
+    return inner;
 }
 
 // A descriptor of our own is never one of the standard three.
@@ -117,24 +130,15 @@ uint8_t* CodeMemory::MapLongLine(size_t bytes) {
 // wholly beyond the pages made so far is then made as one, here in about 185 us where its 512
 // small pages took 1.2 ms (the first 2 MiB, already begun in small pages, stays so).
 uint8_t* CodeMemory::ResizeLongLine(uint8_t* at, size_t bytes, size_t newBytes, size_t) {
-    const size_t align = newBytes >= kHugeLine ? kHugePage : 0;
-    const size_t roomBytes = newBytes + 2 * kPage + align;
-    auto* room = static_cast<uint8_t*>(mmap(RandomPlace(), roomBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
-    if (room == MAP_FAILED) return nullptr;
-    uint8_t* inner = room + kPage;
-    if (align) {
-        inner = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(inner) + align - 1) & ~(align - 1));
-        if (inner - kPage > room) munmap(room, static_cast<size_t>(inner - kPage - room));
-        uint8_t* end = inner + newBytes + kPage;
-        if (end < room + roomBytes) munmap(end, static_cast<size_t>(room + roomBytes - end));
-        room = inner - kPage;
-    }
+    const bool huge = newBytes >= kHugeLine;
+    uint8_t* inner = ReserveGuarded(newBytes, huge ? kHugePage : kPage);
+    if (!inner) return nullptr;
     if (mremap(at, bytes, newBytes, MREMAP_MAYMOVE | MREMAP_FIXED, inner) == MAP_FAILED) {
-        munmap(room, newBytes + 2 * kPage);
+        UnmapGuarded(inner, newBytes);
         return nullptr;
     }
-    munmap(at - kPage, bytes + 2 * kPage);   // the old guards, around pages gone
-    if (align) madvise(inner, newBytes, MADV_HUGEPAGE);
+    UnmapGuarded(at, bytes);   // the old guards, around pages gone
+    if (huge) madvise(inner, newBytes, MADV_HUGEPAGE);
     return inner;
 }
 
@@ -142,7 +146,7 @@ uint8_t* CodeMemory::ResizeLongLine(uint8_t* at, size_t bytes, size_t newBytes, 
 // MADV_POPULATE_WRITE leaves them to their faults).
 void CodeMemory::MakeLongLine(uint8_t* at, size_t bytes) { madvise(at, bytes, MADV_POPULATE_WRITE); }
 
-void CodeMemory::UnmapLongLine(uint8_t* at, size_t bytes) { munmap(at - kPage, bytes + 2 * kPage); }
+void CodeMemory::UnmapLongLine(uint8_t* at, size_t bytes) { UnmapGuarded(at, bytes); }
 
 bool CodeMemory::ProtectLongLine(uint8_t* at, size_t bytes, bool executable) {
     return mprotect(at, bytes, executable ? PROT_READ | PROT_EXEC : PROT_READ | PROT_WRITE) == 0;

@@ -12,7 +12,6 @@
 namespace zuq {
 namespace {
 
-// Address space the views take; only what the ring uses is committed.
 constexpr size_t kGranularity = 64 * 1024;   // where a view of a section may start
 constexpr size_t kPage = 4096;
 

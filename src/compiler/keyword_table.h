@@ -50,14 +50,13 @@ inline constexpr Op kOperatorOps[] = {Op::Multiply, Op::Add, Op::Return, Op::Sub
 static_assert(std::size(kOperatorOps) == '/' - '*' + 1);
 inline Op OperatorOp(uint8_t c) { return kOperatorOps[c - '*']; }
 // The same operators taken with the short integer before them, by the integer's width (16 or 32
-// bits); '-' is none, as it never follows a number in the compiler's quick way.
+// bits); '-' is none, as it never follows a number in the compiler's quick way. The compiler
+// makes them into one word each at start-up (compile_line.cpp).
 inline constexpr Op kWithInt16Ops[] = {Op::MultiplyInt16, Op::AddInt16, Op::Return,
                                        Op::Return,        Op::Return,   Op::DivideInt16};
 inline constexpr Op kWithInt32Ops[] = {Op::MultiplyInt32, Op::AddInt32, Op::Return,
                                        Op::Return,        Op::Return,   Op::DivideInt32};
 static_assert(std::size(kWithInt16Ops) == std::size(kOperatorOps));
 static_assert(std::size(kWithInt32Ops) == std::size(kOperatorOps));
-inline Op WithInt16Op(uint8_t c) { return kWithInt16Ops[c - '*']; }
-inline Op WithInt32Op(uint8_t c) { return kWithInt32Ops[c - '*']; }
 
 }  // namespace zuq

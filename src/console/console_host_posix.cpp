@@ -207,10 +207,13 @@ bool MakeRoomForInput() {
     return false;
 }
 
+// The next reads fill twice as much of the buffer, up to all of it.
+void DoubleFill() { gInFill = std::min(2 * gInFill, gInCapacity); }
+
 // More input is needed where lines were cut from the buffer since it was last filled: the next
-// reads fill twice as much of it.
+// reads fill more of it.
 void FillMoreOfInput() {
-    if (gInPos > gInFront && gInFill < gInCapacity) gInFill = std::min(2 * gInFill, gInCapacity);
+    if (gInPos > gInFront) DoubleFill();
 }
 
 // After a long line the buffer goes back to its first size, with the bytes not yet read (a line
@@ -283,7 +286,7 @@ uint8_t* CutPart() {
     gCutAt = gInPos;
     gCutByte = gIn[gCutAt];   // the buffer always has a byte free after the unread ones
     gLineInParts = true;
-    if (++gPartsOfLine % kPartsAtOneFill == 0) gInFill = std::min(2 * gInFill, gInCapacity);
+    if (++gPartsOfLine % kPartsAtOneFill == 0) DoubleFill();
     length = InCodePage850(line, length);
     line[length] = static_cast<char>(kPartEnd);
     gPartEnd = line + length;
